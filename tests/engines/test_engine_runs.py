@@ -1,0 +1,57 @@
+"""Compiled statements run on real engines and give the answers computed in Python."""
+
+import json
+
+import orvane
+import pytest
+
+from engine_queries import CASES
+from engine_results import compare_rows
+from engine_servers import EngineError
+
+# Each dialect with the engine that runs its statements.
+DIALECT_ENGINES = [
+    ("duckdb", "duckdb"),
+    ("sqlite", "sqlite"),
+    ("postgres", "postgres"),
+    ("redshift", "postgres"),
+    ("mysql", "mariadb"),
+    ("domo", "mariadb"),
+    ("clickhouse", "clickhouse"),
+]
+
+
+def compile_query(case, dialect):
+    from engine_data import VIEWS
+    try:
+        return orvane.compile(VIEWS, json.dumps(case.query), dialect)
+    except ValueError as e:
+        if "not built yet" in str(e):
+            pytest.skip(f"compiler piece not on this branch yet: {e}")
+        raise
+
+
+def run_params():
+    params = []
+    for case in CASES:
+        for dialect, engine in DIALECT_ENGINES:
+            marks = []
+            known = case.known.get(dialect)
+            if known:
+                kind, why = known
+                marks.append(pytest.mark.xfail(
+                    reason=why, strict=True,
+                    raises=EngineError if kind == "error" else AssertionError))
+            params.append(pytest.param(case, dialect, engine, id=f"{case.id}-{dialect}",
+                                       marks=marks))
+    return params
+
+
+@pytest.mark.parametrize("case,dialect,engine_name", run_params())
+def test_compiled_statement_answers_correctly(case, dialect, engine_name, engine_pool, dataset):
+    result = compile_query(case, dialect)
+    engine = engine_pool.get(engine_name)
+    rows = engine.run(result["sql"], result["params"])
+    assert all(len(row) == len(result["columns"]) for row in rows), result["columns"]
+    problem = compare_rows(rows, case.expected(dataset), case.ordered)
+    assert problem is None, f"{problem}\n--- {dialect} SQL:\n{result['sql']}\nparams: {result['params']}"
