@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "engine/mod/compile.h"
+#include "engine/pipeline/compile.h"
 #include "python/arguments.h"
 #include "python/to_python.h"
 #include "schema/catalog/catalog.h"

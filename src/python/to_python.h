@@ -7,7 +7,7 @@
 #include <array>
 
 #include "common/value.h"
-#include "engine/mod/compile_result.h"
+#include "engine/statement/compile_result.h"
 
 namespace orvane::python {
 

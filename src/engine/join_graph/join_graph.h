@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/query/request.h"
+#include "schema/models/query_request.h"
 #include "schema/models/semantic_layer.h"
 
 namespace orvane {

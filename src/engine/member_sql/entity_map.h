@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/mod/engine.h"
+#include "engine/model/engine.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
 #include "engine/member_sql/render_template.h"
 
 #include "common/failure.h"
-#include "engine/evaluator/member_path.h"
+#include "engine/binding/member_path.h"
 #include "engine/member_sql/column_qualifier.h"
-#include "engine/member_sql/template_scan.h"
-#include "engine/sql_generator/measure_sql.h"
+#include "engine/member_sql/measure_sql.h"
+#include "schema/syntax/template_scan.h"
 
 namespace orvane {
 namespace {

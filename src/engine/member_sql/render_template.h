@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/member_sql/entity_map.h"
-#include "engine/sql_generator/generator_context.h"
+#include "engine/member_sql/generator_context.h"
 
 namespace orvane {
 

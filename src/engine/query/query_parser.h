@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/query/request.h"
+#include "schema/models/query_request.h"
 
 namespace orvane {
 

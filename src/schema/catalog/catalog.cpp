@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/motifs/builtin_catalog.h"
+#include "schema/models/builtin_motifs.h"
 
 namespace orvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/value.h"
-#include "engine/query/request.h"
+#include "schema/models/query_request.h"
 #include "schema/models/view.h"
 
 namespace orvane {

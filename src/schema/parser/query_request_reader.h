@@ -2,7 +2,7 @@
 // with scalars typed by the core schema (a plain 5 is a number, never the text 5).
 #pragma once
 
-#include "engine/query/request.h"
+#include "schema/models/query_request.h"
 #include "schema/yaml/reader.h"
 
 namespace orvane {

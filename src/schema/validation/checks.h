@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/promotions/promotions.h"
 #include "schema/models/semantic_layer.h"
+#include "schema/promotions/promotions.h"
 #include "schema/validation/schema_names.h"
 
 namespace orvane {

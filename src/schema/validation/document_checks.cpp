@@ -3,8 +3,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/member_sql/template_scan.h"
-#include "engine/motifs/builtin_catalog.h"
+#include "schema/models/builtin_motifs.h"
+#include "schema/syntax/template_scan.h"
 #include "schema/validation/checks.h"
 
 namespace orvane {

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "engine/member_sql/template_scan.h"
-#include "engine/shift/interval.h"
+#include "schema/syntax/interval.h"
+#include "schema/syntax/template_scan.h"
 #include "schema/validation/checks.h"
 
 namespace orvane {

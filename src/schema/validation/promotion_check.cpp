@@ -1,7 +1,7 @@
 // Runs the promotion analysis over the views: its failure is one error line, its findings are
 // warnings.
 #include "common/failure.h"
-#include "engine/promotions/promotions.h"
+#include "schema/promotions/promotions.h"
 #include "schema/validation/checks.h"
 #include "schema/validation/debug_form.h"
 #include "schema/validation/warnings.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/promotions/promotions.h"
 #include "schema/models/semantic_layer.h"
+#include "schema/promotions/promotions.h"
 
 namespace orvane {
 
