@@ -27,9 +27,4 @@ std::optional<std::string> date_range_condition(
 void check_time_dimension(const TimeDimensionQuery& query,
                           const std::optional<std::vector<std::string>>& resolved);
 
-enum class CalendarUnit { Day, Week, Month, Quarter, Year };
-
-// Trimmed, lower-cased, one trailing "s" dropped, then matched against the five unit names.
-std::optional<CalendarUnit> parse_calendar_unit(std::string_view text);
-
 }  // namespace orvane

@@ -65,6 +65,17 @@ Interval parse_interval(std::string_view text) {
   return Interval{*count, *unit};
 }
 
+std::optional<CalendarUnit> parse_calendar_unit(std::string_view text) {
+  std::string name = to_lower_full(trim_unicode_whitespace(text));
+  if (!name.empty() && name.back() == 's') name.pop_back();
+  if (name == "day") return CalendarUnit::Day;
+  if (name == "week") return CalendarUnit::Week;
+  if (name == "month") return CalendarUnit::Month;
+  if (name == "quarter") return CalendarUnit::Quarter;
+  if (name == "year") return CalendarUnit::Year;
+  return std::nullopt;
+}
+
 std::string_view unit_name(CalendarUnit unit) {
   switch (unit) {
     case CalendarUnit::Day:

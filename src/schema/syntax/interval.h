@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "engine/binding/date_range.h"
-
 namespace orvane {
+
+enum class CalendarUnit { Day, Week, Month, Quarter, Year };
+
+// Trimmed, lower-cased, one trailing "s" dropped, then matched against the five unit names.
+std::optional<CalendarUnit> parse_calendar_unit(std::string_view text);
 
 struct Interval {
   std::int64_t count = 0;
