@@ -3,7 +3,7 @@
 #include "common/failure.h"
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
-#include "engine/member_sql/from_source.h"
+#include "engine/statement/from_source.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
 

@@ -1,7 +1,7 @@
 #include "engine/planning/join_plan.h"
 
 #include "common/failure.h"
-#include "engine/member_sql/from_source.h"
+#include "engine/statement/from_source.h"
 #include "engine/member_sql/render_template.h"
 
 namespace orvane {

@@ -2,7 +2,7 @@
 
 #include "common/decimal_text.h"
 #include "common/failure.h"
-#include "engine/member_sql/from_source.h"
+#include "engine/statement/from_source.h"
 
 namespace orvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/member_sql/from_source.h"
+#include "engine/statement/from_source.h"
 
 #include <algorithm>
 
