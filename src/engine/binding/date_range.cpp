@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "common/list_notation.h"
 #include "common/unicode.h"
 
 namespace orvane {
@@ -171,28 +170,6 @@ std::optional<std::vector<std::string>> resolve_date_range(const TimeDimensionQu
   if (!dates) dates = resolve_last_n(phrase, today);
   if (!dates) return range;
   return std::vector<std::string>{format_date(dates->first), format_date(dates->second)};
-}
-
-// A range that is present but not a start and an end would otherwise drop the condition
-// silently and return an unscoped aggregate that reads like a scoped one, so it is refused.
-std::optional<std::string> date_range_condition(
-    Dialect dialect, std::string_view expression, const TimeDimensionQuery& query,
-    const std::optional<std::vector<std::string>>& resolved, std::vector<std::string>& params) {
-  if (!resolved) return std::nullopt;
-  if (resolved->size() != 2)
-    throw query_error("Time dimension '" + query.dimension + "' has a date_range " +
-                      list_notation(query.date_range.value_or(*resolved)) +
-                      " that does not resolve to a start and an end date. Give two dates "
-                      "(YYYY-MM-DD) or one relative phrase such as 'last 7 days' or 'this month'.");
-  std::string condition;
-  condition.reserve(2 * expression.size() + 32);
-  condition.append(expression).append(" >= ");
-  params.push_back((*resolved)[0]);
-  append_placeholder(condition, dialect, params.size() - 1);
-  condition.append(" AND ").append(expression).append(" <= ");
-  params.push_back((*resolved)[1]);
-  append_placeholder(condition, dialect, params.size() - 1);
-  return condition;
 }
 
 void check_time_dimension(const TimeDimensionQuery& query,

@@ -5,6 +5,7 @@
 #include "engine/binding/member_path.h"
 #include "engine/clauses/operator_condition.h"
 #include "engine/clauses/subquery_dimension.h"
+#include "engine/member_sql/column_qualifier.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
 
@@ -23,6 +24,12 @@ std::optional<std::string_view> boolean_literal(std::string_view value) {
   return std::nullopt;
 }
 
+// Which kinds of member the leaves of a condition named.
+struct FilterLeaves {
+  bool measure = false;
+  bool dimension = false;
+};
+
 // Appends the literal comparison and returns true when the shortcut applies.
 bool append_boolean_shortcut(const Dimension& dimension, const QueryFilter& filter,
                              std::string_view member_sql, std::string& out) {
@@ -36,94 +43,86 @@ bool append_boolean_shortcut(const Dimension& dimension, const QueryFilter& filt
   return true;
 }
 
-// `names_measure` tells whether the filter's member is a measure. The condition is never empty.
-void append_leaf(GeneratorContext& context, const QueryFilter& filter, bool names_measure,
-                 const AliasMap& views, std::vector<std::string>& params, FilterLeaves& leaves,
-                 std::string& out) {
+// The SQL a dimension is compared by: parenthesised unless it is a bare column name. A subquery
+// dimension filters by its correlated subquery, as it is selected; its expression alone would put
+// another view's aggregate into WHERE.
+std::string dimension_operand(GeneratorContext& context, const Dimension& dimension,
+                              std::string_view view, std::string_view alias) {
+  if (dimension.sub_query.value_or(false))
+    return subquery_dimension_sql(context, dimension, view, alias);
+  const bool parenthesised = !is_bare_identifier(dimension.expr);
+  std::string out;
+  if (parenthesised) out.append("(");
+  append_rendered(context, alias, dimension.expr, no_entities(), out);
+  if (parenthesised) out.append(")");
+  return out;
+}
+
+// The condition of a filter without groups; never empty.
+void append_leaf(GeneratorContext& context, const BoundFilter& bound, const AliasMap& views,
+                 FilterLeaves& leaves, BoundSql& out) {
+  const QueryFilter& filter = *bound.filter;
   if (!filter.member) throw query_error("Filter must have a member");
   if (!filter.op) throw query_error("Filter must have an operator");
   const std::string& path = *filter.member;
-  MemberPath member = parse_member_path(path);
+  if (!bound.well_formed) parse_member_path(path);  // throws the malformed path's error
+  const BoundMember& member = *bound.member;
   const std::string& alias = alias_in_query(views, member.view);
 
-  if (names_measure) {
-    const Measure* measure = find_measure(context.engine, member.view, member.member);
+  std::string operand;
+  if (bound.names_measure) {
+    const Measure* measure = member.found.measure;
     if (!measure) throw query_error("Measure '" + path + "' not found");
     leaves.measure = true;
-    std::string sql = measure_sql(context, alias, *measure, no_entities());
-    return append_operator_condition(out, context.dialect, sql, *filter.op, filter.values, params,
-                                     path);
+    append_measure_sql(context, alias, *measure, no_entities(), operand);
+    return append_operator_condition(out, operand, *filter.op, filter.values, path);
   }
-  const Dimension* dimension = find_dimension(context.engine, member.view, member.member);
+  const Dimension* dimension = member.found.dimension;
   if (!dimension) throw query_error("Filter member '" + path + "' not found");
   leaves.dimension = true;
-  // A subquery dimension filters by its correlated subquery, as it is selected; its expression
-  // alone would put another view's aggregate into WHERE.
-  std::string sql =
-      dimension->sub_query.value_or(false)
-          ? subquery_dimension_sql(context, *dimension, member.view, alias)
-          : render_dimension_for_condition(context, alias, dimension->expr, no_entities());
-  if (append_boolean_shortcut(*dimension, filter, sql, out)) return;
-  append_operator_condition(out, context.dialect, sql, *filter.op, filter.values, params, path);
+  operand = dimension_operand(context, *dimension, member.view, alias);
+  if (append_boolean_shortcut(*dimension, filter, operand, out.text)) return;
+  append_operator_condition(out, operand, *filter.op, filter.values, path);
 }
 
-std::string compile_group(GeneratorContext& context, const std::vector<QueryFilter>& children,
-                          std::string_view separator, const AliasMap& views,
-                          std::vector<std::string>& params, FilterLeaves& leaves) {
-  std::vector<std::string> parts;
+BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,
+                          const AliasMap& views, FilterLeaves& leaves);
+
+// The children's conditions that say something, joined by `separator`; parenthesised when there
+// are several.
+BoundSql group_condition(GeneratorContext& context, const std::vector<BoundFilter>& children,
+                         std::string_view separator, const AliasMap& views, FilterLeaves& leaves) {
+  std::vector<BoundSql> parts;
   parts.reserve(children.size());
   for (const auto& child : children) {
-    std::string part = compile_filter(context, child, views, params, leaves);
+    BoundSql part = filter_condition(context, child, views, leaves);
     if (!part.empty()) parts.push_back(std::move(part));
   }
-  if (parts.empty()) return {};
-  if (parts.size() == 1) return std::move(parts.front());
-  std::string out = "(";
+  if (parts.size() <= 1) return parts.empty() ? BoundSql{} : std::move(parts.front());
+  BoundSql out;
+  out.text.append("(");
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out.append(separator);
-    out.append(parts[i]);
+    if (i) out.text.append(separator);
+    out.append(std::move(parts[i]));
   }
-  out.append(")");
+  out.text.append(")");
   return out;
 }
 
-bool all_measure_filters(const Engine& engine, const std::vector<QueryFilter>& filters) {
-  for (const auto& filter : filters)
-    if (!is_measure_filter(engine, filter)) return false;
-  return true;
-}
-
-}  // namespace
-
-std::string compile_filter(GeneratorContext& context, const QueryFilter& filter,
-                           const AliasMap& views, std::vector<std::string>& params,
-                           FilterLeaves& leaves) {
-  if (filter.and_filters)
-    return compile_group(context, *filter.and_filters, " AND ", views, params, leaves);
-  if (filter.or_filters)
-    return compile_group(context, *filter.or_filters, " OR ", views, params, leaves);
-  const bool names_measure =
-      filter.member && context.engine.member_index.is_measure(*filter.member);
-  std::string out;
-  append_leaf(context, filter, names_measure, views, params, leaves, out);
+// The condition of a leaf or group; empty when a group has nothing to say. An `and` list wins
+// over an `or` list, and either over the filter's own member.
+BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,
+                          const AliasMap& views, FilterLeaves& leaves) {
+  if (filter.filter->and_filters)
+    return group_condition(context, filter.and_filters, " AND ", views, leaves);
+  if (filter.filter->or_filters)
+    return group_condition(context, filter.or_filters, " OR ", views, leaves);
+  BoundSql out;
+  append_leaf(context, filter, views, leaves, out);
   return out;
 }
 
-void append_leaf_condition(GeneratorContext& context, const QueryFilter& filter,
-                           bool measure_filter, const AliasMap& views,
-                           std::vector<std::string>& params, FilterLeaves& leaves,
-                           std::string& out) {
-  // Without groups, a measure filter is exactly one whose member is a measure.
-  append_leaf(context, filter, measure_filter, views, params, leaves, out);
-}
-
-bool is_measure_filter(const Engine& engine, const QueryFilter& filter) {
-  if (filter.member) return engine.member_index.is_measure(*filter.member);
-  if (filter.and_filters) return all_measure_filters(engine, *filter.and_filters);
-  if (filter.or_filters) return all_measure_filters(engine, *filter.or_filters);
-  return false;
-}
-
+// A condition placed in WHERE must not aggregate, and one group cannot be both.
 void check_filter_placement(const QueryFilter& filter, const FilterLeaves& leaves, bool in_having) {
   if (leaves.measure && (leaves.dimension || !in_having)) {
     std::string named = filter.member ? " on '" + *filter.member + "'" : std::string();
@@ -131,6 +130,23 @@ void check_filter_placement(const QueryFilter& filter, const FilterLeaves& leave
                       " mixes measures and dimensions: a measure condition belongs in HAVING and "
                       "a dimension condition in WHERE, so they cannot share one group. Split it "
                       "into separate filters.");
+  }
+}
+
+}  // namespace
+
+void add_filter_conditions(GeneratorContext& context, const std::vector<BoundFilter>& filters,
+                           const AliasMap& views, Statement& statement) {
+  for (const auto& filter : filters) {
+    const bool in_having = filter.placement == FilterPlacement::Having;
+    FilterLeaves leaves;
+    BoundSql condition = filter_condition(context, filter, views, leaves);
+    check_filter_placement(*filter.filter, leaves, in_having);
+    if (condition.empty()) continue;
+    if (in_having)
+      statement.add_having(std::move(condition));
+    else
+      statement.add_where(std::move(condition));
   }
 }
 

@@ -13,22 +13,19 @@ namespace {
 
 using Op = FilterOperator;
 
+// The condition being written: `out` below is its text, and a value bound through the binder
+// takes its place where that text ends.
 struct Binder {
-  Dialect dialect;
-  std::vector<std::string>& params;
+  BoundSql& condition;
 
-  // Binds `value` and appends its placeholder.
-  void append(std::string& out, std::string value) {
-    params.push_back(std::move(value));
-    append_placeholder(out, dialect, params.size() - 1);
-  }
+  void bind(std::string value) { condition.bind(std::move(value)); }
 };
 
 // "member op placeholder", binding `value`.
 void append_comparison(std::string& out, std::string_view member, std::string_view op,
                        Binder& binder, std::string value) {
   out.append(member).append(" ").append(op).append(" ");
-  binder.append(out, std::move(value));
+  binder.bind(std::move(value));
 }
 
 // equals / notEquals: one value compares, several form a list.
@@ -39,7 +36,7 @@ void append_membership(std::string& out, Binder& binder, std::string_view member
   out.append(member).append(negated ? " NOT IN (" : " IN (");
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out.append(", ");
-    binder.append(out, values[i]);
+    binder.bind(values[i]);
   }
   out.append(")");
 }
@@ -167,10 +164,11 @@ void append_on_the_date(std::string& out, Binder& binder, std::string_view membe
 
 }  // namespace
 
-void append_operator_condition(std::string& out, Dialect dialect, std::string_view member_sql,
-                               FilterOperator op, const std::vector<std::string>& values,
-                               std::vector<std::string>& params, std::string_view member_path) {
-  Binder binder{dialect, params};
+void append_operator_condition(BoundSql& condition, std::string_view member_sql, FilterOperator op,
+                               const std::vector<std::string>& values,
+                               std::string_view member_path) {
+  Binder binder{condition};
+  std::string& out = condition.text;
   if (op == Op::Set) {
     out.append(member_sql).append(" IS NOT NULL");
     return;

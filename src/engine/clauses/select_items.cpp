@@ -1,53 +1,16 @@
 #include "engine/clauses/select_items.h"
 
+#include <algorithm>
+
+#include "common/decimal_text.h"
 #include "common/failure.h"
 #include "engine/binding/date_range.h"
-#include "engine/binding/member_path.h"
 #include "engine/clauses/subquery_dimension.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
 
 namespace orvane {
-
-void add_dimension_item(GeneratorContext& context, std::string path, const Dimension& dimension,
-                        const EntityMap& entities, Statement& statement) {
-  const std::string_view view = view_part(path);
-  const std::string& alias = alias_in_query(statement.plan.aliases, view);
-  if (dimension.sub_query.value_or(false))
-    statement.begin_item().append(subquery_dimension_sql(context, dimension, view, alias));
-  else
-    append_rendered(context, alias, dimension.expr, entities, statement.begin_item());
-  statement.end_item(context.dialect, std::move(path), ColumnKind::Dimension);
-}
-
-PreparedTimeDimension add_time_dimension_item(GeneratorContext& context,
-                                              const TimeDimensionQuery& query,
-                                              const Dimension& dimension,
-                                              const std::optional<std::string>& timezone,
-                                              const EntityMap& entities, Statement& statement) {
-  PreparedTimeDimension prepared{&query, {}, resolve_date_range(query)};
-  check_time_dimension(query, prepared.date_range);
-  const std::string& alias = alias_in_query(statement.plan.aliases, view_part(query.dimension));
-  prepared.expression = render_template(context, alias, dimension.expr, entities);
-  if (dimension.type == DimensionType::Datetime && timezone)
-    prepared.expression = convert_time_zone(context.dialect, prepared.expression, *timezone);
-  if (query.granularity) {
-    std::string member_text;
-    member_text.reserve(query.dimension.size() + 1 + query.granularity->size());
-    member_text.append(query.dimension).append(".").append(*query.granularity);
-    append_truncated_to_granularity(statement.begin_item(), context.dialect, *query.granularity,
-                                    prepared.expression);
-    statement.end_item(context.dialect, std::move(member_text), ColumnKind::TimeDimension);
-  }
-  return prepared;
-}
-
-void add_measure_item(GeneratorContext& context, std::string path, const Measure& measure,
-                      const EntityMap& entities, Statement& statement) {
-  const std::string& alias = alias_in_query(statement.plan.aliases, view_part(path));
-  append_measure_sql(context, alias, measure, entities, statement.begin_item());
-  statement.end_item(context.dialect, std::move(path), ColumnKind::Measure);
-}
+namespace {
 
 const OutputColumn* find_order_column(const std::vector<OutputColumn>& columns,
                                       std::string_view id) {
@@ -60,6 +23,79 @@ const OutputColumn* find_order_column(const std::vector<OutputColumn>& columns,
     if (dot != std::string_view::npos && member.substr(0, dot) == id) return &column;
   }
   return nullptr;
+}
+
+}  // namespace
+
+void Projection::add(BoundSql expression, std::string member, ColumnKind kind) {
+  std::string alias = column_alias(member);
+  statement.add_select(std::move(expression), alias);
+  columns.push_back({std::move(member), std::move(alias), kind});
+}
+
+void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
+                        const AliasMap& aliases, const EntityMap& entities,
+                        Projection& projection) {
+  const BoundMember& member = column.member;
+  const Dimension& dimension = *member.found.dimension;
+  const std::string& alias = alias_in_query(aliases, member.view);
+  BoundSql expression;
+  if (dimension.sub_query.value_or(false))
+    expression.text = subquery_dimension_sql(context, dimension, member.view, alias);
+  else
+    append_rendered(context, alias, dimension.expr, entities, expression.text);
+  projection.add(std::move(expression), column.output, ColumnKind::Dimension);
+}
+
+PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const BoundColumn& column,
+                                              const std::optional<std::string>& timezone,
+                                              const AliasMap& aliases, const EntityMap& entities,
+                                              Projection& projection) {
+  const TimeDimensionQuery& query = *column.time;
+  const Dimension& dimension = *column.member.found.dimension;
+  PreparedTimeDimension prepared{&query, {}, resolve_date_range(query)};
+  check_time_dimension(query, prepared.date_range);
+  const std::string& alias = alias_in_query(aliases, column.member.view);
+  append_rendered(context, alias, dimension.expr, entities, prepared.expression);
+  if (dimension.type == DimensionType::Datetime && timezone)
+    prepared.expression = convert_time_zone(context.dialect, prepared.expression, *timezone);
+  if (query.granularity) {
+    BoundSql expression;
+    append_truncated_to_granularity(expression.text, context.dialect, *query.granularity,
+                                    prepared.expression);
+    projection.add(std::move(expression), column.output, ColumnKind::TimeDimension);
+  }
+  return prepared;
+}
+
+void add_measure_item(GeneratorContext& context, const BoundColumn& column, const AliasMap& aliases,
+                      const EntityMap& entities, Projection& projection) {
+  const std::string& alias = alias_in_query(aliases, column.member.view);
+  BoundSql expression;
+  append_measure_sql(context, alias, *column.member.found.measure, entities, expression.text);
+  projection.add(std::move(expression), column.output, ColumnKind::Measure);
+}
+
+void add_grouping(Projection& projection, bool ungrouped) {
+  const auto& columns = projection.columns;
+  const auto is_measure = [](const OutputColumn& column) {
+    return column.kind == ColumnKind::Measure;
+  };
+  if (ungrouped || std::none_of(columns.begin(), columns.end(), is_measure)) return;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (is_measure(columns[i])) continue;
+    BoundSql position;
+    append_decimal(position.text, i + 1);
+    projection.statement.add_group_by(std::move(position));
+  }
+}
+
+void add_order_items(const std::vector<OrderBy>& order, Projection& projection) {
+  for (const auto& entry : order) {
+    const OutputColumn* column = find_order_column(projection.columns, entry.id);
+    if (!column) throw query_error("order field '" + entry.id + "' is not projected by this query");
+    projection.statement.order_by.push_back({column->alias, entry.desc});
+  }
 }
 
 }  // namespace orvane

@@ -1,4 +1,5 @@
-// The columns of a statement: one per requested dimension, time dimension and measure.
+// The columns of a statement: one select item per requested dimension, time dimension and
+// measure, the output column each gives the caller, and the grouping and ordering by them.
 #pragma once
 
 #include <optional>
@@ -6,12 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/binding/bound_request.h"
 #include "engine/member_sql/entity_map.h"
 #include "engine/member_sql/generator_context.h"
+#include "engine/planning/join_plan.h"
+#include "engine/statement/compile_result.h"
 #include "engine/statement/statement.h"
-#include "schema/models/query_request.h"
 
 namespace orvane {
+
+// A statement being built and the output columns of its select items, in the same order.
+struct Projection {
+  Statement statement;
+  std::vector<OutputColumn> columns;
+
+  // Selects `expression` under the column alias of `member` and records the output column.
+  void add(BoundSql expression, std::string member, ColumnKind kind);
+};
 
 // A requested time dimension after its column: the expression (converted to the request's time
 // zone for datetime dimensions) and the resolved date range, for the WHERE condition later.
@@ -21,22 +33,23 @@ struct PreparedTimeDimension {
   std::optional<std::vector<std::string>> date_range;
 };
 
-// Each appends a select item and its output column for the member `path` names, or throws a
-// query error. The path becomes the column's member.
-void add_dimension_item(GeneratorContext& context, std::string path, const Dimension& dimension,
-                        const EntityMap& entities, Statement& statement);
+// Each adds the select item and output column of a bound column, or throws a query error.
+void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
+                        const AliasMap& aliases, const EntityMap& entities, Projection& projection);
 // Selects nothing for a time dimension without a granularity.
-PreparedTimeDimension add_time_dimension_item(GeneratorContext& context,
-                                              const TimeDimensionQuery& query,
-                                              const Dimension& dimension,
+PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const BoundColumn& column,
                                               const std::optional<std::string>& timezone,
-                                              const EntityMap& entities, Statement& statement);
-void add_measure_item(GeneratorContext& context, std::string path, const Measure& measure,
-                      const EntityMap& entities, Statement& statement);
+                                              const AliasMap& aliases, const EntityMap& entities,
+                                              Projection& projection);
+void add_measure_item(GeneratorContext& context, const BoundColumn& column, const AliasMap& aliases,
+                      const EntityMap& entities, Projection& projection);
 
-// The output column an order entry names: the first with that member, else the first time
-// dimension whose member without its granularity is `id`.
-const OutputColumn* find_order_column(const std::vector<OutputColumn>& columns,
-                                      std::string_view id);
+// GROUP BY the position of every column that is not a measure, when some column is one and the
+// request is not ungrouped.
+void add_grouping(Projection& projection, bool ungrouped);
+
+// ORDER BY each entry's output column: the first with that member, else the first time
+// dimension whose member without its granularity is the entry's id. A query error otherwise.
+void add_order_items(const std::vector<OrderBy>& order, Projection& projection);
 
 }  // namespace orvane

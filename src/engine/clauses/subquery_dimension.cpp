@@ -3,9 +3,9 @@
 #include "common/failure.h"
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
-#include "engine/statement/from_source.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
+#include "engine/statement/from_source.h"
 
 namespace orvane {
 namespace {
@@ -32,9 +32,9 @@ std::string correlation(GeneratorContext& context, std::string_view view, std::s
   std::string condition;
   auto add = [&](std::string_view measure_key, std::string_view view_key) {
     if (!condition.empty()) condition.append(" AND ");
-    condition.append(key_expression(context, measure_view, measure_key, measure_view))
-        .append(" = ")
-        .append(key_expression(context, view, view_key, alias));
+    append_key_expression(context, measure_view, measure_key, measure_view, condition);
+    condition.append(" = ");
+    append_key_expression(context, view, view_key, alias, condition);
   };
   if (const Relationship* out = first_relationship_to(context.engine, view, measure_view)) {
     require_key_pairs(*out);
@@ -64,17 +64,14 @@ std::string subquery_dimension_sql(GeneratorContext& context, const Dimension& d
   if (!measure_view)
     throw query_error("View '" + std::string(target.view) + "' not found for subquery dimension");
 
-  std::string aggregate = measure_sql(context, target.view, *measure, no_entities());
-  std::string condition = correlation(context, view, alias, target.view);
   std::string out = "(SELECT ";
-  out.append(aggregate)
-      .append(" FROM ")
-      .append(from_source(context.dialect, *measure_view))
-      .append(" AS ")
-      .append(quote_identifier(context.dialect, target.view))
-      .append(" WHERE ")
-      .append(condition)
-      .append(")");
+  append_measure_sql(context, target.view, *measure, no_entities(), out);
+  std::string condition = correlation(context, view, alias, target.view);
+  out.append(" FROM ");
+  append_from_source(out, context.dialect, *measure_view);
+  out.append(" AS ");
+  append_quoted_identifier(out, context.dialect, target.view);
+  out.append(" WHERE ").append(condition).append(")");
   return out;
 }
 

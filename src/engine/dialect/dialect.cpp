@@ -164,12 +164,6 @@ void append_quoted_identifier(std::string& out, Dialect dialect, std::string_vie
   }
 }
 
-std::string quote_identifier(Dialect dialect, std::string_view name) {
-  std::string out;
-  append_quoted_identifier(out, dialect, name);
-  return out;
-}
-
 bool uses_positional_placeholders(Dialect dialect) {
   switch (dialect) {
     case D::Mysql:
@@ -199,17 +193,6 @@ void append_placeholder(std::string& out, Dialect dialect, std::size_t position)
       out += '?';
       return;
   }
-}
-
-std::string placeholder_at(Dialect dialect, std::size_t position) {
-  std::string out;
-  append_placeholder(out, dialect, position);
-  return out;
-}
-
-std::string bind_placeholder(Dialect dialect, std::string value, std::vector<std::string>& params) {
-  params.push_back(std::move(value));
-  return placeholder_at(dialect, params.size() - 1);
 }
 
 void append_truncated_to_granularity(std::string& out, Dialect dialect,

@@ -30,18 +30,13 @@ std::optional<Dialect> parse_dialect_name(std::string_view name);
 // The canonical name ("postgres", "mysql", ...).
 std::string_view dialect_name(Dialect dialect);
 
-std::string quote_identifier(Dialect dialect, std::string_view name);
-// Appends what quote_identifier returns, without a string of its own.
+// Appends `name` as a quoted identifier.
 void append_quoted_identifier(std::string& out, Dialect dialect, std::string_view name);
 
 // Whether this dialect's placeholder is a bare "?" (values bind in text order).
 bool uses_positional_placeholders(Dialect dialect);
 
-// Appends `value` to `params` and returns the placeholder referring to it.
-std::string bind_placeholder(Dialect dialect, std::string value, std::vector<std::string>& params);
-// The placeholder for the value at 0-based `position`, without binding.
-std::string placeholder_at(Dialect dialect, std::size_t position);
-// Appends what placeholder_at returns, without a string of its own.
+// Appends the placeholder for the parameter at 0-based `position`.
 void append_placeholder(std::string& out, Dialect dialect, std::size_t position);
 
 // Granularity and zone texts are written into SQL: both throw a query error for a text holding a

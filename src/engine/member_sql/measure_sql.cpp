@@ -26,8 +26,11 @@ void append_filtered_expression(GeneratorContext& context, std::string_view alia
     return;
   }
   // The expression is rendered before the conditions, though written after them.
-  std::string base =
-      measure.expr ? render_template(context, alias, *measure.expr, entities) : std::string("*");
+  std::string base = "*";
+  if (measure.expr) {
+    base.clear();
+    append_rendered(context, alias, *measure.expr, entities, base);
+  }
   out.append("CASE WHEN ");
   const std::size_t conditions = out.size();
   for (const auto& filter : *measure.filters) {
@@ -145,13 +148,6 @@ void append_measure_sql(GeneratorContext& context, std::string_view alias, const
   else
     append_aggregate(context, alias, measure, entities, out);
   if (coalesced) out.append(", 0)");
-}
-
-std::string measure_sql(GeneratorContext& context, std::string_view alias, const Measure& measure,
-                        const EntityMap& entities) {
-  std::string out;
-  append_measure_sql(context, alias, measure, entities, out);
-  return out;
 }
 
 }  // namespace orvane

@@ -160,7 +160,8 @@ void append_plain(const GeneratorContext& context, std::string_view alias,
     append_quoted_identifier(out, context.dialect, expression);
     return;
   }
-  const std::string quoted_alias = quote_identifier(context.dialect, alias);
+  std::string quoted_alias;
+  append_quoted_identifier(quoted_alias, context.dialect, alias);
   append_qualified_columns(out, context.dialect, quoted_alias, context.engine.find_view(alias),
                            expression);
 }
@@ -181,7 +182,8 @@ void append_rendered(GeneratorContext& context, std::string_view alias, std::str
     return;
   }
 
-  const std::string quoted_alias = quote_identifier(context.dialect, alias);
+  std::string quoted_alias;
+  append_quoted_identifier(quoted_alias, context.dialect, alias);
   // Each pass reads the text the previous one left; `text` views the expression until a pass
   // changes it.
   std::string storage;
@@ -221,28 +223,11 @@ void append_rendered(GeneratorContext& context, std::string_view alias, std::str
     out.append(text);
 }
 
-std::string render_template(GeneratorContext& context, std::string_view alias,
-                            std::string_view expression, const EntityMap& entities) {
-  std::string out;
-  append_rendered(context, alias, expression, entities, out);
-  return out;
-}
-
-std::string render_dimension_for_condition(GeneratorContext& context, std::string_view alias,
-                                           std::string_view expression, const EntityMap& entities) {
-  const bool parenthesised = !is_bare_identifier(expression);
-  std::string out;
-  if (parenthesised) out.append("(");
-  append_rendered(context, alias, expression, entities, out);
-  if (parenthesised) out.append(")");
-  return out;
-}
-
-std::string key_expression(GeneratorContext& context, std::string_view view, std::string_view key,
-                           std::string_view alias) {
+void append_key_expression(GeneratorContext& context, std::string_view view, std::string_view key,
+                           std::string_view alias, std::string& out) {
   const Dimension* dimension = find_dimension(context.engine, view, key);
-  return render_template(context, alias, dimension ? std::string_view(dimension->expr) : key,
-                         no_entities());
+  append_rendered(context, alias, dimension ? std::string_view(dimension->expr) : key,
+                  no_entities(), out);
 }
 
 }  // namespace orvane

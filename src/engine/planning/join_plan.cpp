@@ -1,8 +1,6 @@
 #include "engine/planning/join_plan.h"
 
 #include "common/failure.h"
-#include "engine/statement/from_source.h"
-#include "engine/member_sql/render_template.h"
 
 namespace orvane {
 
@@ -27,38 +25,24 @@ const std::string& alias_in_query(const AliasMap& aliases, std::string_view view
   return *alias;
 }
 
-std::string join_condition(GeneratorContext& context, const Relationship& relationship,
-                           std::string_view from_alias, std::string_view to_alias) {
-  std::string condition;
-  for (const auto& [from_key, to_key] : relationship.key_pairs) {
-    if (!condition.empty()) condition.append(" AND ");
-    condition.append(key_expression(context, relationship.from, from_key, from_alias))
-        .append(" = ")
-        .append(key_expression(context, relationship.to, to_key, to_alias));
-  }
-  return condition;
-}
-
-JoinPlan plan_joins(GeneratorContext& context, const std::string& base_view,
+JoinPlan plan_joins(const Engine& engine, const std::string& base_view,
                     const std::vector<std::string>& targets, const std::vector<std::string>& hints,
                     AliasMap aliases) {
   JoinPlan plan;
   plan.base_view = base_view;
   // Without targets there is nothing to join, and the join graph need not be built.
-  std::vector<Relationship> tree =
-      targets.empty() ? std::vector<Relationship>{}
-                      : join_tree(context.engine.join_graph(), base_view, targets, hints);
+  std::vector<Relationship> tree = targets.empty()
+                                       ? std::vector<Relationship>{}
+                                       : join_tree(engine.join_graph(), base_view, targets, hints);
   plan.multiplied = multiplied_views(tree);
   plan.joins.reserve(tree.size());
-  for (const auto& relationship : tree) {
-    const View* joined = context.engine.find_view(relationship.to);
+  for (auto& relationship : tree) {
+    const View* joined = engine.find_view(relationship.to);
     if (!joined) throw join_error("View '" + relationship.to + "' not found in join graph");
     aliases.assign(relationship.to, relationship.to);
     const std::string* from_alias = aliases.find(relationship.from);
-    std::string_view from_name = from_alias ? std::string_view(*from_alias) : relationship.from;
-    plan.joins.push_back({"LEFT", from_source(context.dialect, *joined), relationship.to,
-                          join_condition(context, relationship, from_name, relationship.to),
-                          relationship.kind});
+    std::string from_name = from_alias ? *from_alias : relationship.from;
+    plan.joins.push_back({std::move(relationship), joined, std::move(from_name)});
   }
   plan.aliases = std::move(aliases);
   return plan;

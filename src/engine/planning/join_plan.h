@@ -1,4 +1,4 @@
-// The joins of one statement: which views come in, in which order, on which conditions.
+// The joins of one statement: which views come in, in which order, along which relationships.
 #pragma once
 
 #include <set>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/join_graph/join_graph.h"
-#include "engine/member_sql/generator_context.h"
+#include "engine/model/engine.h"
 
 namespace orvane {
 
@@ -31,12 +31,11 @@ class AliasMap {
 // The alias of a view the statement joins, or a query error naming the view.
 const std::string& alias_in_query(const AliasMap& aliases, std::string_view view);
 
+// One view the statement joins, along a relationship from a view joined before it.
 struct PlannedJoin {
-  std::string keyword;  // "LEFT"
-  std::string source;   // FROM source of the joined view
-  std::string view;     // the joined view, also its alias
-  std::string on;       // the ON condition
-  RelationshipKind kind = RelationshipKind::ManyToOne;
+  Relationship relationship;   // `to` names the joined view, also its alias
+  const View* view = nullptr;  // the joined view, in the engine's layer
+  std::string from_alias;      // the alias of the relationship's `from` view
 };
 
 struct JoinPlan {
@@ -49,12 +48,8 @@ struct JoinPlan {
 // Plans the joins from `base_view` to `targets` along the join tree, steered by `hints`.
 // `aliases` must hold the base view; joined views are added under their own names. Throws the
 // join tree's errors.
-JoinPlan plan_joins(GeneratorContext& context, const std::string& base_view,
+JoinPlan plan_joins(const Engine& engine, const std::string& base_view,
                     const std::vector<std::string>& targets, const std::vector<std::string>& hints,
                     AliasMap aliases);
-
-// "from key = to key" for each key pair of the relationship, joined with " AND ".
-std::string join_condition(GeneratorContext& context, const Relationship& relationship,
-                           std::string_view from_alias, std::string_view to_alias);
 
 }  // namespace orvane

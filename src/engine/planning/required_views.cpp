@@ -5,8 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/binding/member_path.h"
-#include "engine/binding/reference_checks.h"
+#include "engine/binding/bound_request.h"
 #include "schema/syntax/template_scan.h"
 
 namespace orvane {
@@ -15,34 +14,23 @@ namespace {
 // Views into the request and the engine, both alive for the whole generation.
 using MemberPair = std::pair<std::string_view, std::string_view>;
 
-void collect_filter_views(const QueryFilter& filter, std::vector<std::string_view>& views) {
-  if (filter.member) views.push_back(view_part(*filter.member));
-  if (filter.and_filters)
-    for (const auto& child : *filter.and_filters) collect_filter_views(child, views);
-  if (filter.or_filters)
-    for (const auto& child : *filter.or_filters) collect_filter_views(child, views);
-}
-
 // A pair still to examine, with its members when they are already known.
 struct WorkItem {
   MemberPair pair;
   const NamedMembers* known = nullptr;
 };
 
-void push_path(std::string_view path, std::vector<WorkItem>& work,
-               const NamedMembers* known = nullptr) {
-  std::size_t dot = path.find('.');
-  if (dot == std::string_view::npos) return;
-  work.push_back({{path.substr(0, dot), path.substr(dot + 1)}, known});
+void push_member(const BoundMember& member, std::vector<WorkItem>& work,
+                 const NamedMembers* known = nullptr) {
+  if (member.view.size() == member.path.size()) return;
+  work.push_back({{member.view, member.name}, known});
 }
 
 // A group's own member, then its `and` children, then its `or` children.
-void push_filter_paths(const QueryFilter& filter, std::vector<WorkItem>& work) {
-  if (filter.member) push_path(*filter.member, work);
-  if (filter.and_filters)
-    for (const auto& child : *filter.and_filters) push_filter_paths(child, work);
-  if (filter.or_filters)
-    for (const auto& child : *filter.or_filters) push_filter_paths(child, work);
+void push_filter_members(const BoundFilter& filter, std::vector<WorkItem>& work) {
+  if (filter.member) push_member(*filter.member, work, &filter.member->found);
+  for (const auto& child : filter.and_filters) push_filter_members(child, work);
+  for (const auto& child : filter.or_filters) push_filter_members(child, work);
 }
 
 // Calls `visit` with each expression the members stand for, in order.
@@ -92,45 +80,22 @@ void require_entity_owner(const Engine& engine, std::string_view entity,
   required.emplace_back(owners.front());
 }
 
-// Paths named directly by the request; a filter group's members come on top.
-std::size_t direct_paths(const QueryRequest& request) {
-  return request.measures.size() + request.dimensions.size() + request.time_dimensions.size() +
-         request.segments.size() + request.filters.size();
-}
-
 }  // namespace
 
-std::vector<std::string> referenced_views(const QueryRequest& request) {
-  std::vector<std::string_view> views;
-  views.reserve(direct_paths(request));
-  for (const auto& path : request.measures) views.push_back(view_part(path));
-  for (const auto& path : request.dimensions) views.push_back(view_part(path));
-  for (const auto& query : request.time_dimensions) views.push_back(view_part(query.dimension));
-  for (const auto& path : request.segments) views.push_back(view_part(path));
-  for (const auto& filter : request.filters) collect_filter_views(filter, views);
-  // Requests name few views, most often one, many times over: dropping repeats of the previous
-  // name before sorting leaves little to sort.
-  views.erase(std::unique(views.begin(), views.end()), views.end());
-  std::sort(views.begin(), views.end());
-  views.erase(std::unique(views.begin(), views.end()), views.end());
-  return {views.begin(), views.end()};
-}
-
-std::vector<std::string> required_views(const Engine& engine, const QueryRequest& request,
-                                        const RequestMembers& members,
+std::vector<std::string> required_views(const Engine& engine, const BoundRequest& request,
                                         std::vector<std::string> start) {
   std::vector<std::string> required = std::move(start);
   std::vector<WorkItem> work;
-  work.reserve(direct_paths(request));
-  for (std::size_t i = 0; i < request.measures.size(); ++i)
-    push_path(request.measures[i], work, &members.measure(i));
-  for (std::size_t i = 0; i < request.dimensions.size(); ++i)
-    push_path(request.dimensions[i], work, &members.dimension(i));
-  for (std::size_t i = 0; i < request.segments.size(); ++i)
-    push_path(request.segments[i], work, &members.segment(i));
-  for (std::size_t i = 0; i < request.time_dimensions.size(); ++i)
-    push_path(request.time_dimensions[i].dimension, work, &members.time_dimension(i));
-  for (const auto& filter : request.filters) push_filter_paths(filter, work);
+  work.reserve(request.measures.size() + request.dimensions.size() + request.segments.size() +
+               request.time_dimensions.size() + request.filters.size());
+  for (const auto& column : request.measures)
+    push_member(column.member, work, &column.member.found);
+  for (const auto& column : request.dimensions)
+    push_member(column.member, work, &column.member.found);
+  for (const auto& segment : request.segments) push_member(segment, work, &segment.found);
+  for (const auto& column : request.time_dimensions)
+    push_member(column.member, work, &column.member.found);
+  for (const auto& filter : request.filters) push_filter_members(filter, work);
 
   std::set<MemberPair> seen;
   while (!work.empty()) {

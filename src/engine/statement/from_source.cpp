@@ -56,11 +56,4 @@ void append_from_source(std::string& out, Dialect dialect, const View& view) {
     out.append(view.name);
 }
 
-std::string from_source(Dialect dialect, const View& view) {
-  std::string out;
-  out.reserve(view.table ? view.table->size() + 8 : 16);
-  append_from_source(out, dialect, view);
-  return out;
-}
-
 }  // namespace orvane

@@ -1,65 +1,94 @@
-// A SELECT statement under construction, written straight into its text, and its completion.
+// A SELECT statement as a value: what it selects, reads, joins, keeps, groups and orders, with the
+// values its conditions bind. Builders fill it in; render_statement writes it for a dialect.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "engine/member_sql/generator_context.h"
-#include "engine/planning/join_plan.h"
-#include "engine/statement/compile_result.h"
-#include "schema/models/query_request.h"
+#include "schema/models/view.h"
 
 namespace orvane {
 
-// Entries written one after another into one text, with a separator between them.
-struct JoinedText {
-  std::string text;
-  std::size_t count = 0;
-  std::size_t room = 0;  // bytes reserved when the first entry comes, so the text rarely grows
+// SQL text with caller values bound into it. A placeholder goes at each slot's offset, for the
+// value the slot names; nothing upstream of the renderer writes or counts placeholders.
+struct BoundSql {
+  struct Slot {
+    std::size_t offset = 0;  // where in `text` the placeholder goes
+    std::size_t value = 0;   // index into `values`, or into the statement's values once adopted
+  };
 
-  // Writes the separator unless this is the first entry; the caller appends the entry to the
-  // returned text.
-  std::string& next(std::string_view separator);
-  bool empty() const { return count == 0; }
+  std::string text;
+  std::vector<Slot> slots;          // in text order
+  std::vector<std::string> values;  // in binding order, until a statement adopts them
+
+  // Binds `value` at the end of the text.
+  void bind(std::string value);
+  // Appends `other`'s text, its slots and its values.
+  void append(BoundSql&& other);
+  bool empty() const { return text.empty(); }
+};
+
+struct Statement;
+// A statement nested in another, possibly in several places; shared, never changed once built.
+using SharedStatement = std::shared_ptr<const Statement>;
+
+// What a statement or a join reads: a view (its table, its SQL or its name) or another statement.
+struct Source {
+  std::variant<const View*, SharedStatement> from;
+  std::string alias;
+};
+
+struct Join {
+  std::string keyword;  // "LEFT"
+  Source source;
+  BoundSql on;
+};
+
+struct SelectItem {
+  BoundSql expression;
+  std::string alias;  // written quoted
+};
+
+struct OrderItem {
+  std::string column;  // an output column's alias, written quoted
+  bool descending = false;
+};
+
+// WITH name AS (statement)
+struct CommonTable {
+  std::string name;
+  SharedStatement statement;
 };
 
 struct Statement {
-  // "SELECT" and the select items so far, each with its alias; the rest follows on completion.
-  std::string sql;
-  std::size_t items = 0;
-  bool aggregates = false;            // whether any select item aggregates
-  JoinedText grouping;                // 1-based numbers of the items that do not aggregate, ", "
-  std::vector<OutputColumn> columns;  // one per select item, in order
-  JoinedText where;                   // joined by "\n  AND "
-  JoinedText having;                  // joined by "\n  AND "
-  JoinedText order_by;                // joined by ", "
-  // Values in placeholder order. With "?" placeholders HAVING values are kept apart and follow
-  // every WHERE value; numbered placeholders bind everything into `params` as compiled.
-  std::vector<std::string> params;
-  std::vector<std::string> having_params;
-  JoinPlan plan;
+  std::vector<CommonTable> with;
+  std::vector<SelectItem> select;
+  Source from;
+  std::vector<Join> joins;
+  std::vector<BoundSql> where;  // joined by AND
+  std::vector<BoundSql> group_by;
+  std::vector<BoundSql> having;  // joined by AND
+  std::vector<OrderItem> order_by;
+  std::optional<std::uint64_t> limit;
+  std::optional<std::uint64_t> offset;
+  // Every value the statement's own parts bind, in the order they were bound: numbered
+  // placeholders count in this order.
+  std::vector<std::string> values;
 
-  // Room for about `columns` select items and `conditions` conditions.
-  Statement(std::size_t columns, std::size_t conditions);
+  // Each takes over the part's values, after those bound before it, and adds the part.
+  void add_select(BoundSql expression, std::string alias);
+  void add_join(std::string keyword, Source source, BoundSql on);
+  void add_where(BoundSql condition);
+  void add_group_by(BoundSql expression);
+  void add_having(BoundSql condition);
 
-  // Starts the next select item: the caller appends its expression to the returned text, then
-  // calls end_item.
-  std::string& begin_item();
-  // Ends the item with the alias of `member` and records its output column.
-  void end_item(Dialect dialect, std::string member, ColumnKind kind);
-
-  // Where a value bound for a HAVING condition goes.
-  std::vector<std::string>& params_for_having(Dialect dialect);
-  // All values, in the order their placeholders appear in the text.
-  std::vector<std::string> take_params();
+ private:
+  BoundSql adopt(BoundSql part);
 };
-
-// Adds FROM with the planned joins, WHERE, GROUP BY, HAVING, ORDER BY, LIMIT and OFFSET after the
-// select items and returns the whole text. Reads only `limit`, `offset` and `ungrouped` of the
-// request.
-std::string complete_statement(GeneratorContext& context, Statement& statement,
-                               const QueryRequest& request);
 
 }  // namespace orvane

@@ -1,4 +1,5 @@
-// The generator entry: checks the request's references and picks the strategy that builds SQL.
+// The generator entry: binds the request, plans its joins and picks the strategy that builds and
+// renders its statement.
 #pragma once
 
 #include "engine/model/engine.h"
@@ -8,7 +9,7 @@
 namespace orvane {
 
 // Returns a result whose default_limit_applied is false; throws an EngineError. The request is
-// consumed: its member paths move into the output columns.
-CompileResult generate_sql(const Engine& engine, QueryRequest request);
+// only read.
+CompileResult generate_sql(const Engine& engine, const QueryRequest& request);
 
 }  // namespace orvane

@@ -47,15 +47,13 @@ bool needs_shift(const Engine& engine, MeasurePair start) {
 
 }  // namespace
 
-std::optional<std::string> first_shift_measure(const Engine& engine, const QueryRequest& request,
-                                               const RequestMembers& members) {
-  for (std::size_t i = 0; i < request.measures.size(); ++i) {
-    const Measure& measure = *members.measure(i).measure;
+std::optional<std::string> first_shift_measure(const Engine& engine, const BoundRequest& request) {
+  for (const auto& column : request.measures) {
+    const BoundMember& member = column.member;
+    const Measure& measure = *member.found.measure;
     if (!measure.shift && (!measure.expr || measure.expr->find("{{") == std::string::npos))
       continue;
-    const std::string& path = request.measures[i];
-    MemberPath member = parse_member_path(path);
-    if (needs_shift(engine, {member.view, member.member})) return path;
+    if (needs_shift(engine, {member.view, member.name})) return std::string(member.path);
   }
   return std::nullopt;
 }

@@ -1,0 +1,136 @@
+#include "engine/statement/render.h"
+
+#include <utility>
+
+#include "common/decimal_text.h"
+#include "engine/statement/from_source.h"
+
+namespace orvane {
+namespace {
+
+class Renderer {
+ public:
+  explicit Renderer(Dialect dialect)
+      : dialect_(dialect), numbered_(!uses_positional_placeholders(dialect)) {}
+
+  RenderedSql take() { return {std::move(sql_), std::move(params_)}; }
+
+  void write_statement(const Statement& statement) {
+    const std::size_t base = number_values(statement);
+    write_common_tables(statement.with);
+    sql_.append("SELECT\n");
+    for (std::size_t i = 0; i < statement.select.size(); ++i) {
+      sql_.append(i ? ",\n  " : "  ");
+      write_bound(statement.select[i].expression, statement, base);
+      sql_.append(" AS ");
+      append_quoted_identifier(sql_, dialect_, statement.select[i].alias);
+    }
+    sql_.append("\nFROM\n  ");
+    write_source(statement.from);
+    for (const auto& join : statement.joins) {
+      sql_.append("\n").append(join.keyword).append(" JOIN ");
+      write_source(join.source);
+      sql_.append(" ON ");
+      write_bound(join.on, statement, base);
+    }
+    write_list("\nWHERE\n  ", "\n  AND ", statement.where, statement, base);
+    write_list("\nGROUP BY\n  ", ", ", statement.group_by, statement, base);
+    write_list("\nHAVING\n  ", "\n  AND ", statement.having, statement, base);
+    write_order(statement.order_by);
+    if (statement.limit) append_decimal(sql_.append("\nLIMIT "), *statement.limit);
+    if (statement.offset) append_decimal(sql_.append("\nOFFSET "), *statement.offset);
+  }
+
+ private:
+  // With numbered placeholders a statement's values are bound once, when the text first meets
+  // it; the number of its first value is returned, also when it is met again. With "?" nothing
+  // is bound ahead: each placeholder binds its value where it is written.
+  std::size_t number_values(const Statement& statement) {
+    if (!numbered_) return 0;
+    for (const auto& [seen, base] : numbered_statements_)
+      if (seen == &statement) return base;
+    const std::size_t base = params_.size();
+    numbered_statements_.emplace_back(&statement, base);
+    params_.insert(params_.end(), statement.values.begin(), statement.values.end());
+    return base;
+  }
+
+  void write_bound(const BoundSql& part, const Statement& owner, std::size_t base) {
+    std::size_t from = 0;
+    for (const auto& slot : part.slots) {
+      sql_.append(part.text, from, slot.offset - from);
+      if (numbered_) {
+        append_placeholder(sql_, dialect_, base + slot.value);
+      } else {
+        append_placeholder(sql_, dialect_, params_.size());
+        params_.push_back(owner.values[slot.value]);
+      }
+      from = slot.offset;
+    }
+    sql_.append(part.text, from);
+  }
+
+  void write_list(std::string_view heading, std::string_view separator,
+                  const std::vector<BoundSql>& parts, const Statement& owner, std::size_t base) {
+    if (parts.empty()) return;
+    sql_.append(heading);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) sql_.append(separator);
+      write_bound(parts[i], owner, base);
+    }
+  }
+
+  void write_order(const std::vector<OrderItem>& order) {
+    if (order.empty()) return;
+    sql_.append("\nORDER BY\n  ");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i) sql_.append(", ");
+      append_quoted_identifier(sql_, dialect_, order[i].column);
+      sql_.append(order[i].descending ? " DESC" : " ASC");
+    }
+  }
+
+  // A nested statement stands in parentheses on lines of its own.
+  void write_nested(const Statement& statement) {
+    sql_.append("(\n");
+    write_statement(statement);
+    sql_.append("\n)");
+  }
+
+  void write_source(const Source& source) {
+    if (const auto* view = std::get_if<const View*>(&source.from))
+      append_from_source(sql_, dialect_, **view);
+    else
+      write_nested(*std::get<SharedStatement>(source.from));
+    sql_.append(" AS ");
+    append_quoted_identifier(sql_, dialect_, source.alias);
+  }
+
+  void write_common_tables(const std::vector<CommonTable>& tables) {
+    if (tables.empty()) return;
+    sql_.append("WITH ");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (i) sql_.append(",\n");
+      append_quoted_identifier(sql_, dialect_, tables[i].name);
+      sql_.append(" AS ");
+      write_nested(*tables[i].statement);
+    }
+    sql_.append("\n");
+  }
+
+  Dialect dialect_;
+  bool numbered_;
+  std::string sql_;
+  std::vector<std::string> params_;
+  std::vector<std::pair<const Statement*, std::size_t>> numbered_statements_;
+};
+
+}  // namespace
+
+RenderedSql render_statement(const Statement& statement, Dialect dialect) {
+  Renderer renderer(dialect);
+  renderer.write_statement(statement);
+  return renderer.take();
+}
+
+}  // namespace orvane
