@@ -100,6 +100,8 @@ class Renderer {
   void write_source(const Source& source) {
     if (const auto* view = std::get_if<const View*>(&source.from))
       append_from_source(sql_, dialect_, **view);
+    else if (const auto* table = std::get_if<TableName>(&source.from))
+      append_quoted_identifier(sql_, dialect_, table->name);
     else
       write_nested(*std::get<SharedStatement>(source.from));
     sql_.append(" AS ");

@@ -37,9 +37,15 @@ struct Statement;
 // A statement nested in another, possibly in several places; shared, never changed once built.
 using SharedStatement = std::shared_ptr<const Statement>;
 
-// What a statement or a join reads: a view (its table, its SQL or its name) or another statement.
+// A table the statement names itself, such as one of its common tables.
+struct TableName {
+  std::string name;  // written quoted
+};
+
+// What a statement or a join reads: a view (its table, its SQL or its name), a table by name, or
+// another statement.
 struct Source {
-  std::variant<const View*, SharedStatement> from;
+  std::variant<const View*, TableName, SharedStatement> from;
   std::string alias;
 };
 
