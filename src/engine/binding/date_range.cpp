@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/failure.h"
+#include "common/iso_date.h"
 #include "common/unicode.h"
 
 namespace orvane {
@@ -32,14 +33,6 @@ year_month_day local_today() {
   return year_month_day{std::chrono::year{local.tm_year + 1900},
                         std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                         std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
-}
-
-std::string format_date(sys_days date) {
-  year_month_day ymd{date};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-  return text;
 }
 
 sys_days first_of_month(year_month_day date) {
@@ -104,7 +97,7 @@ std::optional<std::uint64_t> read_count(std::string_view text, std::size_t& pos)
   std::uint64_t count = 0;
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   bool overflow = false;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+  for (; pos < text.size() && is_ascii_digit(text[pos]); ++pos) {
     auto digit = static_cast<std::uint64_t>(text[pos] - '0');
     if (count > (kMax - digit) / 10) overflow = true;
     count = count * 10 + digit;
@@ -169,7 +162,8 @@ std::optional<std::vector<std::string>> resolve_date_range(const TimeDimensionQu
   std::optional<DatePair> dates = resolve_named_period(phrase, today);
   if (!dates) dates = resolve_last_n(phrase, today);
   if (!dates) return range;
-  return std::vector<std::string>{format_date(dates->first), format_date(dates->second)};
+  return std::vector<std::string>{iso_date(year_month_day{dates->first}),
+                                  iso_date(year_month_day{dates->second})};
 }
 
 void check_time_dimension(const TimeDimensionQuery& query,

@@ -1,5 +1,6 @@
 #include "engine/clauses/filter_sql.h"
 
+#include "common/ascii.h"
 #include "common/failure.h"
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
@@ -17,8 +18,7 @@ std::optional<std::string_view> boolean_literal(std::string_view value) {
   std::string_view trimmed = trim_unicode_whitespace(value);
   if (trimmed.size() > 5) return std::nullopt;
   std::string lowered(trimmed);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : lowered) c = to_ascii_lower(c);
   if (lowered == "true" || lowered == "1") return "true";
   if (lowered == "false" || lowered == "0") return "false";
   return std::nullopt;

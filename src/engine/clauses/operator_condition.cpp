@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "common/failure.h"
+#include "common/iso_date.h"
 #include "common/unicode.h"
 
 namespace orvane {
@@ -125,10 +125,7 @@ std::optional<std::string> next_day(std::string_view text) {
                                    std::chrono::day(static_cast<unsigned>(*day))};
   if (!date.ok()) return std::nullopt;
   std::chrono::year_month_day next{std::chrono::sys_days(date) + std::chrono::days(1)};
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(next.year()),
-                static_cast<unsigned>(next.month()), static_cast<unsigned>(next.day()));
-  return std::string(buffer);
+  return iso_date(next);
 }
 
 void append_date_range(std::string& out, Binder& binder, std::string_view member,

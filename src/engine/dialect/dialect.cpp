@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/decimal_text.h"
 #include "common/failure.h"
 #include "common/unicode.h"
@@ -99,9 +100,8 @@ void ensure_splice_safe(std::string_view field, std::string_view text) {
 // BigQuery takes the granularity as a bare keyword, outside any quotes.
 void ensure_bare_word(std::string_view field, std::string_view text) {
   for (char c : text) {
-    bool word =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!word) refuse_in_sql(field, text, "only letters, digits and underscores are allowed");
+    if (!is_ascii_word(c))
+      refuse_in_sql(field, text, "only letters, digits and underscores are allowed");
   }
 }
 

@@ -1,22 +1,14 @@
 #include "engine/member_sql/column_qualifier.h"
 
+#include "common/ascii.h"
 #include "common/unicode.h"
 
 namespace orvane {
 namespace {
 
-// The characters the Unicode helpers count as white space below 0x80.
-bool is_ascii_whitespace(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-bool is_ascii_letter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
-
 // ASCII is answered inline, with the Unicode helpers' own answers for it.
 bool is_identifier_character(char32_t c) {
-  if (c < 0x80) return c == U'_' || is_ascii_letter(c) || (c >= U'0' && c <= U'9');
+  if (c < 0x80) return is_ascii_word(c);
   return is_unicode_alphanumeric(c);
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "common/ascii.h"
 #include "common/failure.h"
 
 namespace orvane {
@@ -13,9 +14,6 @@ namespace {
 
 bool is_json_whitespace(int c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
 }
 
 int hex_digit_value(char c) {
@@ -388,11 +386,11 @@ JsonNumber JsonCursor::read_number(bool negative) {
   std::uint64_t significand = 0;
   bool floating = false;
   if (first == '0') {
-    if (is_digit(peek())) fail_at_peeked("invalid number");
+    if (is_ascii_digit(peek())) fail_at_peeked("invalid number");
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    for (int c = peek(); is_digit(c); c = peek()) {
+    for (int c = peek(); is_ascii_digit(c); c = peek()) {
       auto digit = static_cast<std::uint64_t>(c - '0');
       if (!floating && significand > (kMax - digit) / 10) floating = true;
       if (!floating) significand = significand * 10 + digit;
@@ -404,9 +402,9 @@ JsonNumber JsonCursor::read_number(bool negative) {
   bool is_zero = significand == 0 && !floating;
   if (peek() == '.') {
     advance();
-    if (!is_digit(peek()))
+    if (!is_ascii_digit(peek()))
       fail_at_peeked(peek() == kEnd ? "EOF while parsing a value" : "invalid number");
-    for (; is_digit(peek()); advance())
+    for (; is_ascii_digit(peek()); advance())
       if (peek() != '0') is_zero = false;
     floating = true;
   }
@@ -417,14 +415,14 @@ JsonNumber JsonCursor::read_number(bool negative) {
     int c = peek();
     if (c == kEnd) fail("EOF while parsing a value");
     advance();
-    if (!is_digit(c)) fail("invalid number");
+    if (!is_ascii_digit(c)) fail("invalid number");
     std::int64_t exponent = c - '0';
-    for (c = peek(); is_digit(c); c = peek()) {
+    for (c = peek(); is_ascii_digit(c); c = peek()) {
       advance();
       exponent = exponent * 10 + (c - '0');
       if (exponent > std::numeric_limits<std::int32_t>::max()) {
         if (!is_zero && !negative_exponent) fail("number out of range");
-        while (is_digit(peek())) advance();
+        while (is_ascii_digit(peek())) advance();
         is_zero = true;
         break;
       }
@@ -456,24 +454,24 @@ void JsonCursor::skip_number() {
   int first = peek();
   if (first != kEnd) advance();
   if (first == '0') {
-    if (is_digit(peek())) fail_at_peeked("invalid number");
+    if (is_ascii_digit(peek())) fail_at_peeked("invalid number");
   } else if (first >= '1' && first <= '9') {
-    while (is_digit(peek())) advance();
+    while (is_ascii_digit(peek())) advance();
   } else {
     fail("invalid number");
   }
   if (peek() == '.') {
     advance();
-    if (!is_digit(peek())) fail_at_peeked("invalid number");
-    while (is_digit(peek())) advance();
+    if (!is_ascii_digit(peek())) fail_at_peeked("invalid number");
+    while (is_ascii_digit(peek())) advance();
   }
   if (peek() == 'e' || peek() == 'E') {
     advance();
     if (peek() == '-' || peek() == '+') advance();
     int c = peek();
     if (c != kEnd) advance();
-    if (!is_digit(c)) fail("invalid number");
-    while (is_digit(peek())) advance();
+    if (!is_ascii_digit(c)) fail("invalid number");
+    while (is_ascii_digit(peek())) advance();
   }
 }
 

@@ -4,14 +4,11 @@
 #include <charconv>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/debug_text.h"
 
 namespace orvane {
 namespace {
-
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
 
 // A text shown inside a message: in double quotes, escaped so that the reader sees exactly what
 // was sent.
@@ -186,7 +183,7 @@ void fail_invalid_type(JsonCursor& cursor, std::string_view expected) {
       found = "map";
       break;
     default:
-      if (!is_digit(c)) cursor.fail_at_peeked("expected value");
+      if (!is_ascii_digit(c)) cursor.fail_at_peeked("expected value");
       found = describe_number(cursor.read_number(false));
   }
   cursor.fail("invalid type: " + found + ", expected " + std::string(expected));
@@ -217,7 +214,7 @@ Value read_json_value(JsonCursor& cursor, std::string& scratch) {
     case '{':
       return read_object(cursor, scratch);
     default:
-      if (!is_digit(c)) cursor.fail_at_peeked("expected value");
+      if (!is_ascii_digit(c)) cursor.fail_at_peeked("expected value");
       return number_value(cursor.read_number(false));
   }
 }
@@ -256,7 +253,7 @@ void skip_json_value(JsonCursor& cursor) {
         opened = true;
         break;
       default:
-        if (!is_digit(c)) cursor.fail_at_peeked("expected value");
+        if (!is_ascii_digit(c)) cursor.fail_at_peeked("expected value");
         cursor.skip_number();
     }
     if (open.empty()) return;

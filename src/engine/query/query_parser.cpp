@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii.h"
 #include "engine/query/json_cursor.h"
 #include "engine/query/json_values.h"
 #include "schema/yaml/messages.h"
@@ -29,32 +30,33 @@ struct RecordForm {
 };
 
 // The request elements that may be left off have an empty list, false or an empty map as default.
-constexpr RecordForm<13> kRequestForm = {
+constexpr RecordForm kRequestForm = {
     "struct QueryRequest",
-    {"measures", "dimensions", "filters", "segments", "time_dimensions", "order", "limit", "offset",
-     "timezone", "ungrouped", "through", "motif", "motif_params"},
-    {true, true, true, true, true, true, false, false, false, true, true, false, true}};
+    std::to_array<std::string_view>({"measures", "dimensions", "filters", "segments",
+                                     "time_dimensions", "order", "limit", "offset", "timezone",
+                                     "ungrouped", "through", "motif", "motif_params"}),
+    std::to_array(
+        {true, true, true, true, true, true, false, false, false, true, true, false, true})};
 
-constexpr RecordForm<5> kFilterForm = {"struct QueryFilter",
-                                       {"member", "operator", "values", "and", "or"},
-                                       {false, false, true, false, false}};
+constexpr RecordForm kFilterForm = {
+    "struct QueryFilter",
+    std::to_array<std::string_view>({"member", "operator", "values", "and", "or"}),
+    std::to_array({false, false, true, false, false})};
 
-constexpr RecordForm<3> kTimeDimensionForm = {"struct TimeDimensionQuery",
-                                              {"dimension", "granularity", "date_range"},
-                                              {false, false, false},
-                                              0};
+constexpr RecordForm kTimeDimensionForm = {
+    "struct TimeDimensionQuery",
+    std::to_array<std::string_view>({"dimension", "granularity", "date_range"}),
+    std::to_array({false, false, false}), 0};
 
-constexpr RecordForm<2> kOrderForm = {"struct OrderBy", {"id", "desc"}, {false, true}, 0};
+constexpr RecordForm kOrderForm = {"struct OrderBy",
+                                   std::to_array<std::string_view>({"id", "desc"}),
+                                   std::to_array({false, true}), 0};
 
 template <std::size_t N>
 int field_index(const std::array<std::string_view, N>& fields, std::string_view key) {
   for (std::size_t i = 0; i < N; ++i)
     if (fields[i] == key) return static_cast<int>(i);
   return -1;
-}
-
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
 }
 
 // "one of `equals`, `notEquals`, ..." in the enumeration's order.
@@ -106,7 +108,7 @@ class QueryReader {
 
   std::uint64_t read_u64() {
     int c = peek_value();
-    if (c != '-' && !is_digit(c)) fail_invalid_type(cursor_, "u64");
+    if (c != '-' && !is_ascii_digit(c)) fail_invalid_type(cursor_, "u64");
     if (c == '-') cursor_.advance();
     JsonNumber number = cursor_.read_number(c == '-');
     if (number.kind == JsonNumber::Kind::Unsigned) return number.unsigned_value;

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/unicode.h"
 
 namespace orvane {
 namespace {
 
-bool is_ascii_word_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool is_plain_table_part(std::string_view part) {
-  if (part.empty() || (part.front() >= '0' && part.front() <= '9')) return false;
+  if (part.empty() || is_ascii_digit(part.front())) return false;
   std::size_t pos = 0;
   while (pos < part.size()) {
     // ASCII word bytes, which table names are almost always made of, need no decoding.
-    if (is_ascii_word_byte(part[pos])) {
+    if (is_ascii_word(part[pos])) {
       ++pos;
       continue;
     }

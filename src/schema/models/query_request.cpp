@@ -5,18 +5,19 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, kFilterOperatorCount> kOperatorSpellings = {
-    "equals",      "notEquals",
-    "contains",    "notContains",
-    "startsWith",  "notStartsWith",
-    "endsWith",    "notEndsWith",
-    "gt",          "gte",
-    "lt",          "lte",
-    "set",         "notSet",
-    "inDateRange", "notInDateRange",
-    "beforeDate",  "beforeOrOnDate",
-    "afterDate",   "afterOrOnDate",
-    "onTheDate"};
+constexpr auto kOperatorSpellings =
+    std::to_array<std::string_view>({"equals",      "notEquals",
+                                     "contains",    "notContains",
+                                     "startsWith",  "notStartsWith",
+                                     "endsWith",    "notEndsWith",
+                                     "gt",          "gte",
+                                     "lt",          "lte",
+                                     "set",         "notSet",
+                                     "inDateRange", "notInDateRange",
+                                     "beforeDate",  "beforeOrOnDate",
+                                     "afterDate",   "afterOrOnDate",
+                                     "onTheDate"});
+static_assert(kOperatorSpellings.size() == kFilterOperatorCount);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ enum class FilterOperator {
   AfterOrOnDate,
   OnTheDate
 };
-inline constexpr int kFilterOperatorCount = 21;
+inline constexpr int kFilterOperatorCount = static_cast<int>(FilterOperator::OnTheDate) + 1;
 
 // The operator's spelling in query text ("equals", "notInDateRange", ...).
 std::string_view spelling(FilterOperator op);

@@ -12,10 +12,10 @@ using yaml::Fields;
 using yaml::Node;
 using yaml::Reader;
 
-constexpr std::array<std::string_view, 2> kMotifKinds = {"builtin", "custom"};
-constexpr std::array<std::string_view, 5> kParamTypes = {"measure", "dimension", "number", "string",
-                                                         "enum"};
-constexpr std::array<std::string_view, 2> kConstraints = {"numeric", "temporal"};
+constexpr auto kMotifKinds = std::to_array<std::string_view>({"builtin", "custom"});
+constexpr auto kParamTypes =
+    std::to_array<std::string_view>({"measure", "dimension", "number", "string", "enum"});
+constexpr auto kConstraints = std::to_array<std::string_view>({"numeric", "temporal"});
 
 MotifParam read_param(const Reader& r, const Node& node) {
   static constexpr yaml::FieldNames kNames = {"type", "constraints", "default", "description",

@@ -90,8 +90,8 @@ FilterOperator read_operator(const Reader& r, const Node& node) {
 
 QueryFilter read_filter(const Reader& r, const Node& node) {
   static constexpr yaml::FieldNames kNames = {"member", "operator", "values", "and", "or"};
-  static constexpr std::array<bool, 5> kDefaultable = {false, false, true, false, false};
-  RecordFields<5> f(r, node, kNames, "QueryFilter", kDefaultable);
+  static constexpr std::array kDefaultable = {false, false, true, false, false};
+  RecordFields f(r, node, kNames, "QueryFilter", kDefaultable);
   auto filters = [&](const Node& n) {
     return r.list(n, [&](const Node& item) { return read_filter(r, item); });
   };
@@ -106,8 +106,8 @@ QueryFilter read_filter(const Reader& r, const Node& node) {
 
 TimeDimensionQuery read_time_dimension(const Reader& r, const Node& node) {
   static constexpr yaml::FieldNames kNames = {"dimension", "granularity", "date_range"};
-  static constexpr std::array<bool, 3> kDefaultable = {false, false, false};
-  RecordFields<3> f(r, node, kNames, "TimeDimensionQuery", kDefaultable);
+  static constexpr std::array kDefaultable = {false, false, false};
+  RecordFields f(r, node, kNames, "TimeDimensionQuery", kDefaultable);
   TimeDimensionQuery query;
   query.dimension = r.text(f.required("dimension"));
   query.granularity = r.optional_text(f.get("granularity"));
@@ -117,8 +117,8 @@ TimeDimensionQuery read_time_dimension(const Reader& r, const Node& node) {
 
 OrderBy read_order(const Reader& r, const Node& node) {
   static constexpr yaml::FieldNames kNames = {"id", "desc"};
-  static constexpr std::array<bool, 2> kDefaultable = {false, true};
-  RecordFields<2> f(r, node, kNames, "OrderBy", kDefaultable);
+  static constexpr std::array kDefaultable = {false, true};
+  RecordFields f(r, node, kNames, "OrderBy", kDefaultable);
   OrderBy order;
   order.id = r.text(f.required("id"));
   if (const Node* n = f.get("desc")) order.desc = r.boolean(*n);
@@ -131,10 +131,10 @@ QueryRequest read_query_request(const Reader& reader, const Node& node) {
   static constexpr yaml::FieldNames kNames = {
       "measures", "dimensions", "filters",   "segments", "time_dimensions", "order",       "limit",
       "offset",   "timezone",   "ungrouped", "through",  "motif",           "motif_params"};
-  static constexpr std::array<bool, 13> kDefaultable = {
-      true, true, true, true, true, true, false, false, false, true, true, false, true};
+  static constexpr std::array kDefaultable = {true,  true,  true, true, true,  true, false,
+                                              false, false, true, true, false, true};
   Reader r = reader.core();
-  RecordFields<13> f(r, node, kNames, "QueryRequest", kDefaultable);
+  RecordFields f(r, node, kNames, "QueryRequest", kDefaultable);
   auto count = [&](const Node& n) { return r.unsigned_integer(n); };
   QueryRequest q;
   if (const Node* n = f.get("measures")) q.measures = r.texts(*n);

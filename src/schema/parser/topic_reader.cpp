@@ -13,8 +13,8 @@ using yaml::Fields;
 using yaml::Node;
 using yaml::Reader;
 
-constexpr std::array<std::string_view, 10> kOperatorKeys = {
-    "eq", "neq", "gt", "gte", "lt", "lte", "in", "not_in", "in_date_range", "not_in_date_range"};
+constexpr auto kOperatorKeys = std::to_array<std::string_view>(
+    {"eq", "neq", "gt", "gte", "lt", "lte", "in", "not_in", "in_date_range", "not_in_date_range"});
 
 std::optional<TopicFilterType> operator_named(std::string_view key) {
   for (std::size_t i = 0; i < kOperatorKeys.size(); ++i)

@@ -1,23 +1,14 @@
 #include "schema/syntax/template_scan.h"
 
+#include "common/ascii.h"
 #include "common/unicode.h"
 
 namespace orvane {
 namespace {
 
-// ASCII bytes, which references are almost always made of, are classified here without
-// decoding; the answers are those of the Unicode helpers for the same characters.
-bool is_ascii_whitespace(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-bool is_ascii_word(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The end of the run of characters in the class at `pos`: ASCII bytes are classified inline,
 // other characters are decoded and asked of the Unicode helper.
-template <bool (*InAsciiClass)(unsigned char), bool (*InUnicodeClass)(char32_t)>
+template <bool (*InAsciiClass)(char32_t), bool (*InUnicodeClass)(char32_t)>
 std::size_t skip_run(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);

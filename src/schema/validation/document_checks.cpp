@@ -11,8 +11,8 @@ namespace orvane {
 namespace {
 
 // Placeholders every custom motif may use without declaring them.
-constexpr std::array<std::string_view, 5> kImplicitMotifParams = {"measure", "time", "dimensions",
-                                                                  "threshold", "window"};
+constexpr auto kImplicitMotifParams =
+    std::to_array<std::string_view>({"measure", "time", "dimensions", "threshold", "window"});
 
 bool is_implicit_motif_param(std::string_view name) {
   for (const auto implicit : kImplicitMotifParams)

@@ -3,22 +3,14 @@
 #include <charconv>
 #include <limits>
 
+#include "common/ascii.h"
+
 namespace orvane::yaml {
 namespace {
 
 constexpr std::string_view kCoreTag = "tag:yaml.org,2002:";
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_octal(char c) {
-  return c >= '0' && c <= '7';
-}
-bool is_hex(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool all_of(std::string_view text, bool (*test)(char)) {
+bool all_of(std::string_view text, bool (*test)(char32_t)) {
   if (text.empty()) return false;
   for (char c : text)
     if (!test(c)) return false;
@@ -40,9 +32,11 @@ std::string_view unsigned_part(std::string_view text) {
 }
 
 bool is_int_text(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && text[1] == 'o') return all_of(text.substr(2), is_octal);
-  if (text.size() > 2 && text[0] == '0' && text[1] == 'x') return all_of(text.substr(2), is_hex);
-  return all_of(unsigned_part(text), is_digit);
+  if (text.size() > 2 && text[0] == '0' && text[1] == 'o')
+    return all_of(text.substr(2), is_ascii_octal_digit);
+  if (text.size() > 2 && text[0] == '0' && text[1] == 'x')
+    return all_of(text.substr(2), is_ascii_hex_digit);
+  return all_of(unsigned_part(text), is_ascii_digit);
 }
 
 bool is_special_float(std::string_view text) {
@@ -57,11 +51,11 @@ bool is_float_text(std::string_view text) {
   std::string_view s = unsigned_part(text);
   std::size_t i = 0;
   std::size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
     std::size_t fraction = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++fraction;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++fraction;
     if (digits == 0 && fraction == 0) return false;
   } else if (digits == 0) {
     return false;
@@ -70,7 +64,7 @@ bool is_float_text(std::string_view text) {
     ++i;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     if (i == s.size()) return false;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
   }
   return i == s.size();
 }
@@ -82,7 +76,7 @@ bool may_be_typed(char c) {
 // Numbers start with a digit, a sign or a dot, so a word that is neither null nor a boolean is
 // text without trying the number forms.
 bool may_be_number(char c) {
-  return is_digit(c) || c == '.' || c == '-' || c == '+';
+  return is_ascii_digit(c) || c == '.' || c == '-' || c == '+';
 }
 
 ScalarType plain_type(std::string_view text) {
