@@ -1,9 +1,8 @@
 """Every engine-specific fragment, observed through compiled SQL: quoting, placeholders,
 truncation, time zones and approximate distinct counts."""
-import json
 
-import orvane
 import pytest
+from conftest import compile_query
 
 ORDERS = """
 name: orders
@@ -19,12 +18,8 @@ measures:
 """
 
 
-def compile_query(query, dialect):
-    return orvane.compile([ORDERS], json.dumps(query), dialect)
-
-
 def first_column(query, dialect):
-    line = compile_query(query, dialect)["sql"].split("\n")[1]
+    line = compile_query([ORDERS], query, dialect)["sql"].split("\n")[1]
     return line[2:line.rindex(" AS ")]
 
 
@@ -42,7 +37,7 @@ def first_column(query, dialect):
     ("snowflake", '"ORDERS"."X" AS "ORDERS__A""B`C"'),
 ])
 def test_identifier_quoting(dialect, line):
-    sql = compile_query({"dimensions": ['orders.a"b`c']}, dialect)["sql"]
+    sql = compile_query([ORDERS], {"dimensions": ['orders.a"b`c']}, dialect)["sql"]
     assert sql.split("\n")[1] == "  " + line
 
 
@@ -53,7 +48,7 @@ def test_identifier_quoting(dialect, line):
     ("domo", "?, ?, ?"), ("presto", "?, ?, ?"),
 ])
 def test_placeholders(dialect, placeholders):
-    result = compile_query({"dimensions": ["orders.status"], "filters": [
+    result = compile_query([ORDERS], {"dimensions": ["orders.status"], "filters": [
         {"member": "orders.status", "operator": "equals", "values": ["a", "b", "c"]}]}, dialect)
     assert f" IN ({placeholders})\n" in result["sql"]
     assert result["params"] == ["a", "b", "c"]
@@ -148,7 +143,7 @@ def test_unsafe_zone_or_granularity_is_refused(dialect, field, value):
     else:
         query["time_dimensions"][0]["granularity"] = value
     with pytest.raises(ValueError, match=rf"^Query error: {field} "):
-        compile_query(query, dialect)
+        compile_query([ORDERS], query, dialect)
 
 
 @pytest.mark.parametrize("dialect, expected", [

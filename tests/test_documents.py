@@ -3,6 +3,7 @@ import textwrap
 
 import orvane
 import pytest
+from conftest import edited
 
 
 def doc(text):
@@ -737,7 +738,7 @@ def test_topic_motif_and_saved_query_documents_leave_the_sql_unchanged(orders_vi
 
 
 def test_view_source_is_taken_as_written(orders_view):
-    view = orders_view.replace("table: orders", "table: 2024")
+    view = edited(orders_view, "table: orders", "table: 2024")
     from_clause = orvane.compile([view], QUERY, "postgres")["sql"].split("FROM")[1]
     assert "2024" in from_clause
 

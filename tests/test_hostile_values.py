@@ -1,9 +1,8 @@
 """Caller values never reach the SQL text: through every request field, a hostile text either
 travels as a bound parameter or the request is refused."""
-import json
 
-import orvane
 import pytest
+from conftest import compile_query
 
 ORDERS = """
 name: orders
@@ -34,10 +33,6 @@ OPERATORS = ["equals", "notEquals", "contains", "notContains", "startsWith", "no
              "afterDate", "afterOrOnDate", "onTheDate"]
 
 
-def compile_query(query, dialect):
-    return orvane.compile([ORDERS], json.dumps(query), dialect)
-
-
 def assert_only_in_params(result, value):
     assert value not in result["sql"]
     assert any(value in param for param in result["params"])
@@ -48,11 +43,11 @@ def assert_only_in_params(result, value):
 def test_filter_values_are_bound(dialect, value):
     for operator in OPERATORS:
         for member in ("orders.status", "orders.paid", "orders.revenue"):
-            result = compile_query({"measures": ["orders.count"], "filters": [
+            result = compile_query([ORDERS], {"measures": ["orders.count"], "filters": [
                 {"member": member, "operator": operator, "values": [value, value]}]}, dialect)
             assert_only_in_params(result, value)
     for operator in ("inDateRange", "notInDateRange"):
-        result = compile_query({"measures": ["orders.count"], "filters": [
+        result = compile_query([ORDERS], {"measures": ["orders.count"], "filters": [
             {"member": "orders.created_at", "operator": operator, "values": ["2024-01-01", value]}
         ]}, dialect)
         assert_only_in_params(result, value)
@@ -60,7 +55,7 @@ def test_filter_values_are_bound(dialect, value):
 
 def test_explicit_date_range_texts_are_bound():
     for value in HOSTILE:
-        result = compile_query({"measures": ["orders.count"], "time_dimensions": [
+        result = compile_query([ORDERS], {"measures": ["orders.count"], "time_dimensions": [
             {"dimension": "orders.created_at", "date_range": [value, value]}]}, "postgres")
         assert_only_in_params(result, value)
 
@@ -89,7 +84,7 @@ def request_fields(value):
 def test_other_fields_are_refused_or_kept_out_of_the_sql(dialect, value):
     for query in request_fields(value):
         try:
-            result = compile_query(query, dialect)
+            result = compile_query([ORDERS], query, dialect)
         except ValueError:
             continue
         assert value not in result["sql"], query

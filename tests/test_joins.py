@@ -1,34 +1,8 @@
 """Queries across views: base-view choice, join paths and hints, ON conditions, and which
 queries the joins would inflate."""
 
-import json
-
-import orvane
 import pytest
-
-
-def view(name, entities=(), dimensions=(), measures=(), table=None):
-    """A view document. Entities are (name, type, keys) with keys a text, a list or None;
-    dimensions are names whose expression is the name itself; measures are names of counts."""
-    lines = [f"name: {name}", f"table: {table or name}", "entities:" if entities else "entities: []"]
-    for entity, kind, keys in entities:
-        lines += [f"  - name: {entity}", f"    type: {kind}"]
-        if isinstance(keys, str):
-            lines.append(f"    key: {keys}")
-        elif keys is not None:
-            lines.append(f"    keys: [{', '.join(keys)}]")
-    lines.append("dimensions:")
-    for dimension in dimensions:
-        lines += [f"  - name: {dimension}", "    type: string", f"    expr: {dimension}"]
-    if measures:
-        lines.append("measures:")
-        for measure in measures:
-            lines += [f"  - name: {measure}", "    type: count"]
-    return "\n".join(lines) + "\n"
-
-
-def compile_sql(views, **query):
-    return orvane.compile(views, json.dumps(query), "postgres")["sql"]
+from conftest import compile_query, edited, view
 
 
 def base_of(sql):
@@ -51,7 +25,9 @@ SHOP = [ORDERS, CUSTOMERS, REGIONS, TICKETS]
 
 
 def test_joined_statement_from_the_many_side():
-    sql = compile_sql(SHOP, measures=["orders.count"], dimensions=["customers.name", "regions.label"])
+    sql = compile_query(SHOP,
+                        dict(measures=["orders.count"],
+                             dimensions=["customers.name", "regions.label"]))["sql"]
     assert sql == (
         'SELECT\n'
         '  "customers"."name" AS "customers__name",\n'
@@ -71,7 +47,8 @@ def test_composite_keys_pair_positionally_and_extra_keys_are_dropped():
     lines = view("lines", [("order", "foreign", ["order_id", "shop_id", "extra"])],
                  ["order_id", "shop_id", "extra"], ["count"])
     heads = view("heads", [("order", "primary", ["id", "shop"])], ["id", "shop", "label"])
-    sql = compile_sql([lines, heads], measures=["lines.count"], dimensions=["heads.label"])
+    sql = compile_query([lines, heads],
+                        dict(measures=["lines.count"], dimensions=["heads.label"]))["sql"]
     assert ('LEFT JOIN heads AS "heads" ON "lines"."order_id" = "heads"."id" '
             'AND "lines"."shop_id" = "heads"."shop"\n') in sql
 
@@ -108,14 +85,14 @@ TRIANGLE = [
     ],
 )
 def test_base_view_choice(views, query, base, joins):
-    sql = compile_sql(views, **query)
+    sql = compile_query(views, query)["sql"]
     assert base_of(sql) == base
     assert joined_views(sql) == joins
 
 
 def test_base_choice_uses_newest_relationship_to_break_path_ties():
     # From a, m is reached first (newest relationship), so c comes in through m, not b.
-    sql = compile_sql(TRIANGLE, dimensions=["a.x", "c.z"])
+    sql = compile_query(TRIANGLE, dict(dimensions=["a.x", "c.z"]))["sql"]
     assert joined_views(sql) == ["m", "c"]
 
 
@@ -137,7 +114,9 @@ MARKET = [
     ],
 )
 def test_through_hints_choose_the_relationship(through, on):
-    sql = compile_sql(MARKET, measures=["orders.count"], dimensions=["users.name"], through=through)
+    sql = compile_query(MARKET,
+                        dict(measures=["orders.count"], dimensions=["users.name"],
+                             through=through))["sql"]
     assert f'LEFT JOIN users AS "users" ON {on}\n' in sql
 
 
@@ -150,8 +129,8 @@ def test_hinted_entities_are_preferred_over_a_shorter_path():
         view("places", [("place", "primary", "id"), ("hub", "primary", "hub")], ["id", "hub", "city"]),
     ]
     query = dict(measures=["facts.count"], dimensions=["places.city"])
-    assert joined_views(compile_sql(views, **query)) == ["places"]
-    hinted = compile_sql(views, **query, through=["depot", "hub"])
+    assert joined_views(compile_query(views, query)["sql"]) == ["places"]
+    hinted = compile_query(views, {**query, "through": ["depot", "hub"]})["sql"]
     assert joined_views(hinted) == ["depots", "places"]
     assert 'ON "depots"."hub_id" = "places"."hub"' in hinted
 
@@ -169,7 +148,8 @@ DIAMOND = [
 
 @pytest.mark.parametrize("through, joins", [([], ["p", "t"]), (["unrelated"], ["q", "t"])])
 def test_equal_paths_with_and_without_hints(through, joins):
-    sql = compile_sql(DIAMOND, measures=["x.count"], dimensions=["t.label"], through=through)
+    sql = compile_query(DIAMOND,
+                        dict(measures=["x.count"], dimensions=["t.label"], through=through))["sql"]
     assert joined_views(sql) == joins
 
 
@@ -190,16 +170,16 @@ def test_equal_paths_with_and_without_hints(through, joins):
 )
 def test_views_that_cannot_be_connected(views, query, message):
     with pytest.raises(ValueError) as failure:
-        compile_sql(views, **query)
+        compile_query(views, query)["sql"]
     assert str(failure.value) == message
 
 
 def test_view_pulled_in_by_an_expression_must_be_reachable():
-    orders = ORDERS.replace("  - name: items\n    type: count\n",
+    orders = edited(ORDERS, "  - name: items\n    type: count\n",
                             "  - name: items\n    type: sum\n    expr: '{{ weather.rain }}'\n")
     weather = view("weather", [], ["rain"])
     with pytest.raises(ValueError) as failure:
-        compile_sql([orders, CUSTOMERS, weather], measures=["orders.items"])
+        compile_query([orders, CUSTOMERS, weather], dict(measures=["orders.items"]))["sql"]
     assert str(failure.value) == "Join error: No join path found between 'orders' and 'weather'"
 
 
@@ -210,7 +190,8 @@ def test_join_over_an_entity_without_keys_is_refused(keys_on):
     customers = view("customers", [("customer", "primary", None if keys_on != "foreign" else "id")],
                      ["id", "name"])
     with pytest.raises(ValueError) as failure:
-        compile_sql([orders, customers], measures=["orders.count"], dimensions=["customers.name"])
+        compile_query([orders, customers],
+                      dict(measures=["orders.count"], dimensions=["customers.name"]))["sql"]
     assert str(failure.value).startswith(
         "Join error: Cannot join 'orders' to 'customers' through entity 'customer'")
 
@@ -219,7 +200,8 @@ def test_entity_declared_primary_and_foreign_links_only_to_other_owners():
     # accounts declares `customer` both ways; orders joins it, and nothing joins accounts to itself.
     accounts = view("accounts", [("customer", "primary", "id"), ("customer", "foreign", "id")],
                     ["id", "name"])
-    sql = compile_sql([ORDERS, accounts], measures=["orders.count"], dimensions=["accounts.name"])
+    sql = compile_query([ORDERS, accounts],
+                        dict(measures=["orders.count"], dimensions=["accounts.name"]))["sql"]
     assert joined_views(sql) == ["accounts"]
     assert 'ON "orders"."customer_id" = "accounts"."id"' in sql
 
@@ -235,7 +217,7 @@ def test_entity_declared_primary_and_foreign_links_only_to_other_owners():
     ],
 )
 def test_measures_the_joins_do_not_repeat_stay_single_fact(query):
-    sql = compile_sql(SHOP, **query)
+    sql = compile_query(SHOP, query)["sql"]
     assert "LEFT JOIN" in sql and "__measures_" not in sql
 
 
@@ -252,7 +234,7 @@ def test_measures_the_joins_do_not_repeat_stay_single_fact(query):
 )
 def test_measures_the_joins_repeat_leave_the_single_fact_statement(query):
     try:
-        sql = compile_sql(SHOP, **query)
+        sql = compile_query(SHOP, query)["sql"]
     except ValueError as failure:
         # until per-view pre-aggregation exists, such queries are refused, never flattened
         assert str(failure).startswith("SQL generation error: ")

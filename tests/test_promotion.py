@@ -2,25 +2,8 @@
 measure, the `through` choice, both ambiguity messages, the caller's column names and the
 parent-hierarchy cycle."""
 
-import json
-
-import orvane
 import pytest
-
-
-def view(name, entities=(), dimensions=(), measures=""):
-    """A view document. Entities are (name, type, key[, parent]); dimensions are names whose
-    expression is the name itself; measures is the YAML of the measure list's items."""
-    lines = [f"name: {name}", f"table: {name}", "entities:" if entities else "entities: []"]
-    for entity, kind, key, *parent in entities:
-        lines += [f"  - name: {entity}", f"    type: {kind}", f"    key: {key}"]
-        if parent:
-            lines.append(f"    parent: {parent[0]}")
-    lines.append("dimensions:")
-    for dimension in dimensions:
-        lines += [f"  - name: {dimension}", "    type: string", f"    expr: {dimension}"]
-    text = "\n".join(lines) + "\n"
-    return text + ("measures:\n" + measures if measures else "")
+from conftest import compile_query, view
 
 
 def measures(*names, expr="amount"):
@@ -42,13 +25,9 @@ STORES = view("stores", [("store", "primary", "id", "region")], ["id"])
 SHOP = [ORDERS, CUSTOMERS, REGIONS]
 
 
-def compile_query(views, **query):
-    return orvane.compile(views, json.dumps(query), "postgres")
-
-
 def compile_error(views, **query):
     with pytest.raises(ValueError) as failure:
-        compile_query(views, **query)
+        compile_query(views, query)
     return str(failure.value)
 
 
@@ -73,8 +52,8 @@ def compile_error(views, **query):
     ],
 )
 def test_induced_measure_compiles_as_its_source(views, requested, through, source):
-    induced = compile_query(views, measures=[requested], through=through)
-    direct = compile_query(views, measures=[source], through=through)
+    induced = compile_query(views, dict(measures=[requested], through=through))
+    direct = compile_query(views, dict(measures=[source], through=through))
     assert induced["sql"] == direct["sql"]
     [column] = induced["columns"]
     assert column["member"] == requested
@@ -82,7 +61,8 @@ def test_induced_measure_compiles_as_its_source(views, requested, through, sourc
 
 
 def test_caller_names_come_back_in_request_order():
-    result = compile_query(SHOP, measures=["regions.revenue", "orders.count", "customers.revenue"])
+    result = compile_query(SHOP,
+                           dict(measures=["regions.revenue", "orders.count", "customers.revenue"]))
     assert [c["member"] for c in result["columns"]] == [
         "regions.revenue", "orders.count", "customers.revenue"]
 
@@ -98,7 +78,7 @@ def test_caller_names_come_back_in_request_order():
 )
 def test_what_is_not_promoted(requested, message):
     if message is None:
-        sql = compile_query(SHOP, measures=[requested])["sql"]
+        sql = compile_query(SHOP, dict(measures=[requested]))["sql"]
         assert "FROM\n  customers AS" in sql and "JOIN" not in sql
     else:
         assert compile_error(SHOP, measures=[requested]) == message
@@ -155,4 +135,4 @@ def test_parent_of_first_primary_declaration_is_followed():
     root = view("v_c", [("c", "primary", "id")], ["id"], COUNT)
     message = compile_error(cycle + [later, root], measures=["v_a.count"])
     assert "entity parent hierarchy has a cycle: a → b → a" in message
-    assert compile_query([later] + cycle + [root], measures=["v_a.count"])["sql"]
+    assert compile_query([later] + cycle + [root], dict(measures=["v_a.count"]))["sql"]

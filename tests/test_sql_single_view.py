@@ -3,8 +3,8 @@ FROM sources, subquery dimensions, and the messages of the generator entry."""
 import json
 import re
 
-import orvane
 import pytest
+from conftest import compile_query, edited
 
 ORDERS = """
 name: orders
@@ -38,33 +38,6 @@ measures:
   - {name: count, type: count}
 """
 
-DIALECTS = ["postgres", "mysql", "bigquery", "snowflake", "duckdb", "clickhouse", "databricks",
-            "redshift", "sqlite", "domo", "presto"]
-
-
-def compile_query(query, dialect="postgres", views=(ORDERS,)):
-    return orvane.compile(list(views), json.dumps(query), dialect)
-
-
-def ident(dialect, name):
-    if dialect in ("mysql", "databricks", "domo", "bigquery"):
-        return f"`{name}`"
-    if dialect == "snowflake":
-        return f'"{name.upper()}"'
-    return f'"{name}"'
-
-
-MONTH_TRUNCATION = {
-    "postgres": "date_trunc('month', {})", "duckdb": "date_trunc('month', {})",
-    "databricks": "date_trunc('month', {})", "redshift": "date_trunc('month', {})",
-    "sqlite": "date_trunc('month', {})", "snowflake": "DATE_TRUNC('month', {})",
-    "presto": "DATE_TRUNC('month', {})", "bigquery": "TIMESTAMP_TRUNC({}, MONTH)",
-    "mysql": "DATE_FORMAT({}, '%Y-%m-01')", "domo": "DATE_FORMAT({}, '%Y-%m-01')",
-    "clickhouse": "toStartOfMonth({})",
-}
-FIRST_PLACEHOLDER = {"postgres": "$1", "duckdb": "$1", "clickhouse": "$1", "redshift": "$1",
-                     "bigquery": "@p0"}
-
 MAIN_QUERY = {
     "measures": ["orders.revenue"],
     "time_dimensions": [{"dimension": "orders.created_at", "granularity": "month"}],
@@ -77,7 +50,7 @@ MAIN_QUERY = {
 
 
 def test_main_shape_postgres():
-    result = compile_query(MAIN_QUERY)
+    result = compile_query([ORDERS], MAIN_QUERY)
     assert result["sql"] == (
         'SELECT\n'
         '  "orders"."status" AS "orders__status",\n'
@@ -103,32 +76,8 @@ def test_main_shape_postgres():
     ]
 
 
-@pytest.mark.parametrize("dialect", DIALECTS)
-def test_main_shape_in_every_dialect(dialect):
-    q = lambda name: ident(dialect, name)  # noqa: E731
-    created = f"{q('orders')}.{q('created_at')}"
-    expected = (
-        "SELECT\n"
-        f"  {q('orders')}.{q('status')} AS {q('orders__status')},\n"
-        f"  {MONTH_TRUNCATION[dialect].format(created)} AS {q('orders__created_at__month')},\n"
-        f"  SUM({q('orders')}.{q('amount')}) AS {q('orders__revenue')}\n"
-        "FROM\n"
-        f"  analytics.orders AS {q('orders')}\n"
-        "WHERE\n"
-        f"  {q('orders')}.{q('status')} <> {FIRST_PLACEHOLDER.get(dialect, '?')}\n"
-        "GROUP BY\n"
-        "  1, 2\n"
-        "ORDER BY\n"
-        f"  {q('orders__revenue')} DESC\n"
-        "LIMIT 5\n"
-        "OFFSET 10")
-    result = compile_query(MAIN_QUERY, dialect)
-    assert result["sql"] == expected
-    assert result["params"] == ["cancelled"]
-
-
 def test_columns_follow_dimensions_then_time_dimensions_then_measures():
-    result = compile_query({
+    result = compile_query([ORDERS], {
         "measures": ["orders.count"],
         "time_dimensions": [{"dimension": "orders.created_at", "granularity": "day"}],
         "dimensions": ["orders.status", "orders.id"],
@@ -145,13 +94,13 @@ def test_columns_follow_dimensions_then_time_dimensions_then_measures():
     ({"dimensions": ["orders.status"], "measures": ["orders.count"], "ungrouped": True}, False),
 ])
 def test_group_by_needs_a_grouping_column_and_an_aggregate(query, grouped):
-    sql = compile_query(query)["sql"]
+    sql = compile_query([ORDERS], query)["sql"]
     assert ("GROUP BY" in sql) is grouped
     assert "DISTINCT" not in sql
 
 
 def test_default_limit_closes_the_statement_and_offset_follows():
-    result = compile_query({"measures": ["orders.count"], "offset": 3})
+    result = compile_query([ORDERS], {"measures": ["orders.count"], "offset": 3})
     assert result["sql"].endswith("\nLIMIT 10000\nOFFSET 3")
     assert result["default_limit_applied"] is True
 
@@ -162,7 +111,7 @@ def test_default_limit_closes_the_statement_and_offset_follows():
     ("orders.count", '"orders__count" ASC'),
 ])
 def test_order_by_projected_columns(order_id, expected):
-    sql = compile_query({
+    sql = compile_query([ORDERS], {
         "measures": ["orders.count"],
         "time_dimensions": [{"dimension": "orders.created_at", "granularity": "month"}],
         "order": [{"id": order_id}],
@@ -171,7 +120,7 @@ def test_order_by_projected_columns(order_id, expected):
 
 
 def test_segment_is_a_where_condition_after_the_filters():
-    sql = compile_query({
+    sql = compile_query([ORDERS], {
         "measures": ["orders.count"],
         "segments": ["orders.large"],
         "filters": [{"member": "orders.status", "operator": "set"}],
@@ -180,7 +129,7 @@ def test_segment_is_a_where_condition_after_the_filters():
 
 
 def test_date_range_condition_follows_filter_values():
-    result = compile_query({
+    result = compile_query([ORDERS], {
         "measures": ["orders.count"],
         "time_dimensions": [{"dimension": "orders.created_at",
                              "date_range": ["2024-01-01", "2024-01-31"]}],
@@ -204,13 +153,13 @@ def test_date_range_condition_follows_filter_values():
 ])
 def test_from_source(source, expected):
     view = f"name: orders\n{source}\nmeasures:\n  - {{name: count, type: count}}\n"
-    sql = compile_query({"measures": ["orders.count"]}, views=[view])["sql"]
+    sql = compile_query([view], {"measures": ["orders.count"]})["sql"]
     assert f"\nFROM\n  {expected} AS \"orders\"\n" in sql
 
 
 def test_subquery_dimension_correlates_along_the_relationship():
-    result = compile_query({"dimensions": ["customers.region", "customers.order_count"]},
-                           views=[ORDERS, CUSTOMERS])
+    result = compile_query([ORDERS, CUSTOMERS],
+                           {"dimensions": ["customers.region", "customers.order_count"]})
     assert result["sql"] == (
         'SELECT\n'
         '  "customers"."region" AS "customers__region",\n'
@@ -220,17 +169,17 @@ def test_subquery_dimension_correlates_along_the_relationship():
 
 
 def test_subquery_dimension_without_relationship_is_a_join_error():
-    lonely = ORDERS.replace("  - {name: customer, type: foreign, key: customer_id}\n", "")
+    lonely = edited(ORDERS, "  - {name: customer, type: foreign, key: customer_id}\n", "")
     with pytest.raises(ValueError, match=r"^Join error: No join path found between 'customers' "
                                          r"and 'orders' for subquery dimension$"):
-        compile_query({"dimensions": ["customers.order_count"]}, views=[lonely, CUSTOMERS])
+        compile_query([lonely, CUSTOMERS], {"dimensions": ["customers.order_count"]})
 
 
 def test_member_referring_to_another_view_joins_it():
     view = ORDERS + "  - {name: regional, type: count_distinct, expr: \"{{ customers.region }}\"}\n"
-    view = view.replace("segments:\n  - {name: large, expr: amount > 100}\n", "")
+    view = edited(view, "segments:\n  - {name: large, expr: amount > 100}\n", "")
     view = view + "segments:\n  - {name: large, expr: amount > 100}\n"
-    sql = compile_query({"measures": ["orders.regional"]}, views=[view, CUSTOMERS])["sql"]
+    sql = compile_query([view, CUSTOMERS], {"measures": ["orders.regional"]})["sql"]
     assert sql == (
         'SELECT\n  COUNT(DISTINCT ("customers"."region")) AS "orders__regional"\n'
         'FROM\n  analytics.orders AS "orders"\n'
@@ -241,11 +190,11 @@ def test_member_referring_to_another_view_joins_it():
 def test_measure_on_a_multiplied_view_is_refused_until_multi_fact_exists():
     with pytest.raises(ValueError, match=r"^SQL generation error: measure 'customers.count' is "
                                          r"on view 'customers', whose rows the joins"):
-        compile_query({"measures": ["customers.count"], "dimensions": ["orders.status"]},
-                      views=[ORDERS, CUSTOMERS])
+        compile_query([ORDERS, CUSTOMERS],
+                      {"measures": ["customers.count"], "dimensions": ["orders.status"]})
 
 
-SHIFTED = ORDERS.replace("measures:\n", """measures:
+SHIFTED = edited(ORDERS, "measures:\n", """measures:
   - {name: revenue_last_month, shift: {measure: revenue, by: 1 month}}
   - {name: growth, type: number, expr: "{{ orders.revenue }} - {{ orders.revenue_last_month }}"}
 """)
@@ -273,7 +222,7 @@ SHIFTED = ORDERS.replace("measures:\n", """measures:
 ])
 def test_entry_messages(query, message):
     with pytest.raises(ValueError) as error:
-        compile_query(query)
+        compile_query([ORDERS], query)
     assert str(error.value) == message
 
 
@@ -285,14 +234,14 @@ def test_entry_messages(query, message):
 ])
 def test_query_that_projects_nothing_is_refused(query):
     with pytest.raises(ValueError, match=r"^Query error: Query selects no columns"):
-        compile_query(query)
+        compile_query([ORDERS], query)
 
 
 @pytest.mark.parametrize("measure", ["orders.revenue_last_month", "orders.growth"])
 def test_shift_measures_fail_honestly(measure):
     with pytest.raises(ValueError, match=r"^SQL generation error: shift measures are not "
                                          r"supported yet: measure '" + measure):
-        compile_query({"measures": ["orders.count", measure]}, views=[SHIFTED])
+        compile_query([SHIFTED], {"measures": ["orders.count", measure]})
 
 
 OWNED = """
@@ -327,29 +276,28 @@ dimensions:
      'LEFT JOIN orders AS "orders" ON "clients"."id" = "orders"."customer_id"\nLIMIT 10000'),
 ])
 def test_entity_reference_joins_the_first_owner_unless_one_is_required(dimensions, sql):
-    result = compile_query({"dimensions": dimensions},
-                           views=[OWNED, owner_view("clients"), owner_view("accounts")])
+    result = compile_query([OWNED, owner_view("clients"), owner_view("accounts")],
+                           {"dimensions": dimensions})
     assert result["sql"] == sql
 
 
 def test_filter_on_a_subquery_dimension_uses_the_subquery():
-    result = compile_query({"dimensions": ["customers.region"], "filters": [
-        {"member": "customers.order_count", "operator": "gt", "values": ["2"]}]},
-        views=[ORDERS, CUSTOMERS])
+    result = compile_query([ORDERS, CUSTOMERS], {"dimensions": ["customers.region"], "filters": [
+        {"member": "customers.order_count", "operator": "gt", "values": ["2"]}]})
     assert '\nWHERE\n  (SELECT COUNT(*) FROM analytics.orders AS "orders" WHERE ' \
            '"orders"."customer_id" = "customers"."id") > $1\n' in result["sql"]
     assert result["params"] == ["2"]
 
 
 def test_subquery_dimension_over_a_keyless_entity_is_a_join_error():
-    keyless_orders = ORDERS.replace("{name: customer, type: foreign, key: customer_id}",
+    keyless_orders = edited(ORDERS, "{name: customer, type: foreign, key: customer_id}",
                                     "{name: customer, type: foreign}")
-    keyless_customers = CUSTOMERS.replace("{name: customer, type: primary, key: id}",
+    keyless_customers = edited(CUSTOMERS, "{name: customer, type: primary, key: id}",
                                           "{name: customer, type: primary}")
     with pytest.raises(ValueError, match=r"^Join error: Cannot join 'customers' to 'orders' "
                                          r"through entity 'customer': it has no key columns"):
-        compile_query({"dimensions": ["customers.order_count"]},
-                      views=[keyless_orders, keyless_customers])
+        compile_query([keyless_orders, keyless_customers],
+                      {"dimensions": ["customers.order_count"]})
 
 
 @pytest.mark.parametrize("expr, error", [
@@ -360,12 +308,12 @@ def test_subquery_dimension_over_a_keyless_entity_is_a_join_error():
     ("  {{ orders.count }}", "'  {{ orders.count }}'"),
 ])
 def test_subquery_dimension_reads_its_measure_path(expr, error):
-    customers = CUSTOMERS.replace('"{{ orders.count }}"', json.dumps(expr))
+    customers = edited(CUSTOMERS, '"{{ orders.count }}"', json.dumps(expr))
     query = {"dimensions": ["customers.order_count"]}
     if error:
         with pytest.raises(ValueError, match="^Query error: Subquery dimension references measure " +
                            re.escape(error) + " which was not found$"):
-            compile_query(query, views=[ORDERS, customers])
+            compile_query([ORDERS, customers], query)
     else:
-        assert compile_query(query, views=[ORDERS, customers])["sql"].startswith(
+        assert compile_query([ORDERS, customers], query)["sql"].startswith(
             'SELECT\n  (SELECT COUNT(*) FROM analytics.orders AS "orders" WHERE ')
