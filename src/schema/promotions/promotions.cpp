@@ -1,3 +1,11 @@
+// Promotion is a walk and a grouping: from each source view's foreign entities, breadth first
+// and then up each reached entity's parents, every view reached is offered the source's
+// measures; the offers are grouped by (receiving view, measure); a key the receiving view
+// declares itself is shadowed and dropped, and a key offered by several sources is ambiguous
+// and kept. The surprise is only in how: receiving views are numbered by name ("ranks") so
+// that visits and grouping index arrays instead of comparing names, each walk offers its
+// measures already sorted, so grouping is a counting sort by rank and a merge of sorted blocks,
+// and paths are kept once, back to back, with candidates holding ranges of them.
 #include "schema/promotions/promotions.h"
 
 #include <algorithm>
@@ -70,11 +78,11 @@ class MeasureNames {
   std::vector<bool> sorted_;
 };
 
-struct Collected {
+struct Offers {
   std::vector<std::string_view> receivers;  // every entity owner's name, sorted, once each
   std::vector<std::size_t> owner_rank;      // per entry of the hierarchy's owners: its view's rank
   std::vector<std::size_t> view_rank;       // per view of the layer: its rank, or kNoRank
-  std::vector<std::string_view> offered;    // the current source's offered measures, by name
+  std::vector<std::string_view> source_measures;  // what the current source offers, by name
   std::vector<Pending> pending;
   std::vector<std::string_view> steps;
   // Scratch of the walks, reused from source to source: the queue keeps every step so paths
@@ -103,16 +111,15 @@ std::size_t rank_of(const std::vector<std::string_view>& receivers, std::string_
 // Each owner's rank and each view's rank (kNoRank for a view that owns no entity), looked up
 // once rather than at every reach.
 void rank_owners_and_views(const std::vector<View>& views, const EntityHierarchy& hierarchy,
-                           Collected& collected) {
-  collected.owner_rank.reserve(hierarchy.owners.size());
+                           Offers& offers) {
+  offers.owner_rank.reserve(hierarchy.owners.size());
   for (const auto& owner : hierarchy.owners)
-    collected.owner_rank.push_back(rank_of(collected.receivers, owner.view));
-  collected.view_rank.reserve(views.size());
+    offers.owner_rank.push_back(rank_of(offers.receivers, owner.view));
+  offers.view_rank.reserve(views.size());
   for (const auto& view : views) {
-    const std::size_t rank = rank_of(collected.receivers, view.name);
-    const bool receives =
-        rank < collected.receivers.size() && collected.receivers[rank] == view.name;
-    collected.view_rank.push_back(receives ? rank : kNoRank);
+    const std::size_t rank = rank_of(offers.receivers, view.name);
+    const bool receives = rank < offers.receivers.size() && offers.receivers[rank] == view.name;
+    offers.view_rank.push_back(receives ? rank : kNoRank);
   }
 }
 
@@ -126,47 +133,63 @@ void list_offered(std::span<const MeasureNames::Name> measures,
 }
 
 // Appends the entity names from the walk's start to `step`, in walk order.
-void append_path(Collected& collected, std::size_t step) {
-  const std::size_t first = collected.steps.size();
-  for (; step != kNoStep; step = collected.queue[step].previous)
-    collected.steps.push_back(collected.queue[step].entity);
-  std::reverse(collected.steps.begin() + static_cast<std::ptrdiff_t>(first), collected.steps.end());
+void append_path(Offers& offers, std::size_t step) {
+  const std::size_t first = offers.steps.size();
+  for (; step != kNoStep; step = offers.queue[step].previous)
+    offers.steps.push_back(offers.queue[step].entity);
+  std::reverse(offers.steps.begin() + static_cast<std::ptrdiff_t>(first), offers.steps.end());
 }
 
 // Offers the promotable measures of `source` to every view its foreign entities reach,
 // breadth first and then up the parents of each reached entity. A view reached before keeps
 // its first path, and its entity's parents are not followed again from a later item.
-void promote_from(const View& source, std::size_t source_index, std::size_t own_rank,
-                  MeasureNames& measures, const EntityHierarchy& hierarchy, Collected& collected) {
-  auto& queue = collected.queue;
+void offer_from_source(const View& source, std::size_t source_index, std::size_t own_rank,
+                       MeasureNames& measures, const EntityHierarchy& hierarchy, Offers& offers) {
+  auto& queue = offers.queue;
   queue.clear();
   for (const auto& entity : source.entities) {
     if (entity.type != EntityType::Foreign) continue;
     const std::size_t owner = hierarchy.owner_index(entity.name);
     if (owner == EntityHierarchy::kAbsent || hierarchy.owners[owner].view == source.name) continue;
-    queue.push_back({entity.name, collected.owner_rank[owner], kNoStep});
+    queue.push_back({entity.name, offers.owner_rank[owner], kNoStep});
   }
   if (queue.empty()) return;
-  list_offered(measures.sorted(source_index), collected.offered);
-  const std::size_t walk = ++collected.walk;
-  if (own_rank != kNoRank) collected.visited_by[own_rank] = walk;
+  list_offered(measures.sorted(source_index), offers.source_measures);
+  const std::size_t walk = ++offers.walk;
+  if (own_rank != kNoRank) offers.visited_by[own_rank] = walk;
   for (std::size_t step = 0; step < queue.size(); ++step) {
     const Reach item = queue[step];
-    if (collected.visited_by[item.view_rank] == walk) continue;
-    collected.visited_by[item.view_rank] = walk;
-    ++collected.blocks[item.view_rank];
-    const std::size_t first_step = collected.steps.size();
-    append_path(collected, step);
-    const std::size_t step_count = collected.steps.size() - first_step;
-    for (std::string_view measure : collected.offered)
-      collected.pending.push_back({item.view_rank, source.name, measure, first_step, step_count});
+    if (offers.visited_by[item.view_rank] == walk) continue;
+    offers.visited_by[item.view_rank] = walk;
+    ++offers.blocks[item.view_rank];
+    const std::size_t first_step = offers.steps.size();
+    append_path(offers, step);
+    const std::size_t step_count = offers.steps.size() - first_step;
+    for (std::string_view measure : offers.source_measures)
+      offers.pending.push_back({item.view_rank, source.name, measure, first_step, step_count});
     const std::size_t parent = hierarchy.parent_index(item.entity);
     if (parent == EntityHierarchy::kAbsent) continue;
     const std::string_view parent_entity = hierarchy.parents[parent].parent;
     const std::size_t owner = hierarchy.owner_index(parent_entity);
     if (owner == EntityHierarchy::kAbsent) continue;
-    queue.push_back({parent_entity, collected.owner_rank[owner], step});
+    queue.push_back({parent_entity, offers.owner_rank[owner], step});
   }
+}
+
+// Every view with measures is a source: its offers go to every view its walk reaches.
+Offers offer_along_entities(const std::vector<View>& views, const EntityHierarchy& hierarchy,
+                            MeasureNames& measures) {
+  Offers offers;
+  offers.receivers = receiving_views(hierarchy);
+  rank_owners_and_views(views, hierarchy, offers);
+  offers.visited_by.assign(offers.receivers.size(), 0);
+  offers.blocks.assign(offers.receivers.size(), 0);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const View& view = views[i];
+    if (view.measures && !view.measures->empty())
+      offer_from_source(view, i, offers.view_rank[i], measures, hierarchy, offers);
+  }
+  return offers;
 }
 
 bool measure_less(const Pending& a, const Pending& b) {
@@ -187,33 +210,33 @@ void merge_sorted_stretches(std::vector<Pending>::iterator first,
 
 // Puts the candidates in (receiving view, measure) order, each key's candidates in walk order:
 // a counting sort by view rank keeps walk order, then each view's run is sorted by measure.
-void sort_by_key(Collected& collected) {
-  std::vector<std::size_t> end(collected.receivers.size() + 1, 0);
-  for (const auto& candidate : collected.pending) ++end[candidate.view_rank + 1];
+void group_by_key(Offers& offers) {
+  std::vector<std::size_t> end(offers.receivers.size() + 1, 0);
+  for (const auto& candidate : offers.pending) ++end[candidate.view_rank + 1];
   for (std::size_t rank = 1; rank < end.size(); ++rank) end[rank] += end[rank - 1];
-  std::vector<Pending> sorted(collected.pending.size());
+  std::vector<Pending> sorted(offers.pending.size());
   // Each rank's slot starts at its run's beginning and ends at the run's end.
-  for (const auto& candidate : collected.pending) sorted[end[candidate.view_rank]++] = candidate;
+  for (const auto& candidate : offers.pending) sorted[end[candidate.view_rank]++] = candidate;
   std::size_t begin = 0;
-  for (std::size_t rank = 0; rank < collected.receivers.size(); ++rank) {
+  for (std::size_t rank = 0; rank < offers.receivers.size(); ++rank) {
     auto first = sorted.begin() + static_cast<std::ptrdiff_t>(begin);
     auto last = sorted.begin() + static_cast<std::ptrdiff_t>(end[rank]);
     // A view reached by one walk holds one sorted block.
-    if (collected.blocks[rank] > 1) merge_sorted_stretches(first, last);
+    if (offers.blocks[rank] > 1) merge_sorted_stretches(first, last);
     begin = end[rank];
   }
-  collected.pending = std::move(sorted);
+  offers.pending = std::move(sorted);
 }
 
 bool same_key(const Pending& a, const Pending& b) {
   return a.view_rank == b.view_rank && a.measure == b.measure;
 }
 
-PromotionReportEntry report_entry(std::span<const Pending> candidates, const Collected& collected) {
+PromotionReportEntry report_entry(std::span<const Pending> candidates, const Offers& offers) {
   const Pending& key = candidates.front();
   PromotionReportEntry entry{
-      std::string(collected.receivers[key.view_rank]), std::string(key.measure), {}};
-  const auto& steps = collected.steps;
+      std::string(offers.receivers[key.view_rank]), std::string(key.measure), {}};
+  const auto& steps = offers.steps;
   for (const auto& candidate : candidates) {
     auto first = steps.begin() + static_cast<std::ptrdiff_t>(candidate.first_step);
     entry.sources.emplace_back(
@@ -242,11 +265,11 @@ struct Declared {
 };
 
 Declared declared_measures(const std::vector<View>& views, MeasureNames& measures,
-                           const Collected& collected) {
-  std::vector<std::size_t> end(collected.receivers.size() + 1, 0);
-  std::vector<std::size_t> views_in_rank(collected.receivers.size(), 0);
+                           const Offers& offers) {
+  std::vector<std::size_t> end(offers.receivers.size() + 1, 0);
+  std::vector<std::size_t> views_in_rank(offers.receivers.size(), 0);
   for (std::size_t i = 0; i < views.size(); ++i) {
-    const std::size_t rank = collected.view_rank[i];
+    const std::size_t rank = offers.view_rank[i];
     if (rank == kNoRank) continue;
     const std::size_t count = measures.sorted(i).size();
     if (count == 0) continue;
@@ -257,7 +280,7 @@ Declared declared_measures(const std::vector<View>& views, MeasureNames& measure
   Declared declared{std::vector<std::string_view>(end.back()), {}};
   // Each rank's slot starts at its group's beginning and ends at the group's end.
   for (std::size_t i = 0; i < views.size(); ++i) {
-    const std::size_t rank = collected.view_rank[i];
+    const std::size_t rank = offers.view_rank[i];
     if (rank == kNoRank) continue;
     for (const auto& measure : measures.sorted(i)) declared.names[end[rank]++] = measure.name;
   }
@@ -276,11 +299,11 @@ Declared declared_measures(const std::vector<View>& views, MeasureNames& measure
 // Drops shadowed keys from the sorted candidates into their report and lists the ambiguous ones;
 // the candidates are in (view, measure) order, so both reports come out sorted. A view's keys
 // are sorted by measure, like its declared names, so one merge walk finds the shadowed ones.
-void report_shadowed_and_ambiguous(const std::vector<View>& views, MeasureNames& measures,
-                                   Collected& collected, PromotionAnalysis& analysis) {
-  if (collected.pending.empty()) return;
-  const Declared declared = declared_measures(views, measures, collected);
-  auto& pending = collected.pending;
+void drop_shadowed_flag_ambiguous(const std::vector<View>& views, MeasureNames& measures,
+                                  Offers& offers, PromotionAnalysis& analysis) {
+  if (offers.pending.empty()) return;
+  const Declared declared = declared_measures(views, measures, offers);
+  auto& pending = offers.pending;
   std::size_t kept = 0;
   for (std::size_t begin = 0; begin < pending.size();) {
     const std::size_t view_rank = pending[begin].view_rank;
@@ -293,9 +316,9 @@ void report_shadowed_and_ambiguous(const std::vector<View>& views, MeasureNames&
       // Keys come in ascending order and views declare few measures: stepping beats a search.
       while (name != names.end() && *name < key.front().measure) ++name;
       if (name != names.end() && *name == key.front().measure) {
-        analysis.shadowed.push_back(report_entry(key, collected));
+        analysis.shadowed.push_back(report_entry(key, offers));
       } else {
-        if (from_several_sources(key)) analysis.ambiguous.push_back(report_entry(key, collected));
+        if (from_several_sources(key)) analysis.ambiguous.push_back(report_entry(key, offers));
         for (std::size_t i = begin; i < end; ++i) pending[kept++] = pending[i];
       }
       begin = end;
@@ -312,17 +335,15 @@ bool any_entity(const std::vector<View>& views, Predicate predicate) {
   return false;
 }
 
-InducedMeasureIndex make_index(Collected collected) {
+InducedMeasureIndex make_index(Offers offers) {
   std::vector<InducedCandidate> candidates;
-  candidates.reserve(collected.pending.size());
-  const std::string_view* steps = collected.steps.data();
-  for (const auto& p : collected.pending)
-    candidates.push_back({collected.receivers[p.view_rank],
-                          p.source,
-                          p.measure,
-                          {steps + p.first_step, p.step_count}});
+  candidates.reserve(offers.pending.size());
+  const std::string_view* steps = offers.steps.data();
+  for (const auto& p : offers.pending)
+    candidates.push_back(
+        {offers.receivers[p.view_rank], p.source, p.measure, {steps + p.first_step, p.step_count}});
   // The spans point into the steps' buffer, which moving the vector keeps.
-  return InducedMeasureIndex(std::move(candidates), std::move(collected.steps));
+  return InducedMeasureIndex(std::move(candidates), std::move(offers.steps));
 }
 
 }  // namespace
@@ -356,20 +377,12 @@ PromotionAnalysis analyse_promotions(const std::vector<View>& views) {
   EntityHierarchy hierarchy = collect_entity_hierarchy(views);
   reject_parent_cycle(hierarchy);
   if (!any_entity(views, is_foreign)) return analysis;
-  Collected collected;
-  collected.receivers = receiving_views(hierarchy);
-  rank_owners_and_views(views, hierarchy, collected);
-  collected.visited_by.assign(collected.receivers.size(), 0);
-  collected.blocks.assign(collected.receivers.size(), 0);
+
   MeasureNames measures(views);
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    const View& view = views[i];
-    if (view.measures && !view.measures->empty())
-      promote_from(view, i, collected.view_rank[i], measures, hierarchy, collected);
-  }
-  sort_by_key(collected);
-  report_shadowed_and_ambiguous(views, measures, collected, analysis);
-  analysis.index = make_index(std::move(collected));
+  Offers offers = offer_along_entities(views, hierarchy, measures);
+  group_by_key(offers);
+  drop_shadowed_flag_ambiguous(views, measures, offers, analysis);
+  analysis.index = make_index(std::move(offers));
   return analysis;
 }
 
