@@ -9,9 +9,13 @@ namespace orvane {
 MemberPath parse_member_path(std::string_view text) {
   std::size_t dot = text.find('.');
   if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos)
-    throw query_error("Invalid member path: '" + std::string(text) +
-                      "'. Expected format: 'view.member'");
+    reject_member_path(text);
   return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+void reject_member_path(std::string_view text) {
+  throw query_error("Invalid member path: '" + std::string(text) +
+                    "'. Expected format: 'view.member'");
 }
 
 std::string_view view_part(std::string_view path) {

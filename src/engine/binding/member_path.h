@@ -15,6 +15,8 @@ struct MemberPath {
 
 // Splits at every full stop; exactly two parts (either may be empty), else a query error.
 MemberPath parse_member_path(std::string_view text);
+// The query error for a path that does not have exactly two parts.
+[[noreturn]] void reject_member_path(std::string_view text);
 
 // The text before the first full stop, or the whole text when there is none.
 std::string_view view_part(std::string_view path);

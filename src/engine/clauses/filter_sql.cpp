@@ -65,7 +65,7 @@ void append_leaf(GeneratorContext& context, const BoundFilter& bound, const Alia
   if (!filter.member) throw query_error("Filter must have a member");
   if (!filter.op) throw query_error("Filter must have an operator");
   const std::string& path = *filter.member;
-  if (!bound.well_formed) parse_member_path(path);  // throws the malformed path's error
+  if (!bound.well_formed) reject_member_path(path);
   const BoundMember& member = *bound.member;
   const std::string& alias = alias_in_query(views, member.view);
 

@@ -7,36 +7,10 @@
 namespace orvane {
 namespace {
 
-std::string_view view_part(std::string_view path) {
-  return path.substr(0, path.find('.'));
-}
-
-std::size_t count_on_view(const std::vector<std::string>& paths, std::string_view view) {
-  std::size_t count = 0;
-  for (const auto& path : paths)
-    if (view_part(path) == view) ++count;
-  return count;
-}
-
-// What a view offers as the base: filters and segments do not count as requested members.
-struct Weight {
-  std::size_t measures = 0;
-  std::size_t members = 0;
-};
-
-Weight requested_on(const QueryRequest& request, std::string_view view) {
-  Weight weight;
-  weight.measures = count_on_view(request.measures, view);
-  weight.members = weight.measures + count_on_view(request.dimensions, view);
-  for (const auto& time_dimension : request.time_dimensions)
-    if (view_part(time_dimension.dimension) == view) ++weight.members;
-  return weight;
-}
-
 struct Candidate {
   std::size_t index;  // position in the sorted views
   std::size_t joins;
-  Weight weight;
+  ViewWeight weight;
 };
 
 // Fewer joins first, then more requested measures, then more requested members; earlier
@@ -58,11 +32,11 @@ std::vector<std::string> all_but(const std::vector<std::string>& views, std::siz
 
 // The view named in the failure: the most requested one, else the first.
 const std::string& most_requested(const std::vector<std::string>& sorted_views,
-                                  const QueryRequest& request) {
+                                  const std::vector<ViewWeight>& weights) {
   std::size_t chosen = 0;
   std::size_t most = 0;
   for (std::size_t i = 0; i < sorted_views.size(); ++i) {
-    std::size_t members = requested_on(request, sorted_views[i]).members;
+    std::size_t members = weights[i].members;
     if (members > most) {
       most = members;
       chosen = i;
@@ -74,7 +48,7 @@ const std::string& most_requested(const std::vector<std::string>& sorted_views,
 }  // namespace
 
 std::string choose_base_view(const JoinGraph& graph, const std::vector<std::string>& sorted_views,
-                             const QueryRequest& request) {
+                             const std::vector<ViewWeight>& weights) {
   if (sorted_views.empty()) throw query_error("Query must reference at least one view");
   if (sorted_views.size() == 1) return sorted_views.front();
   std::optional<Candidate> winner;
@@ -85,11 +59,11 @@ std::string choose_base_view(const JoinGraph& graph, const std::vector<std::stri
     } catch (const EngineError&) {
       continue;
     }
-    Candidate candidate{i, joins, requested_on(request, sorted_views[i])};
+    Candidate candidate{i, joins, weights[i]};
     if (!winner || better(candidate, *winner)) winner = candidate;
   }
   if (!winner)
-    throw query_error("No valid join tree found; using '" + most_requested(sorted_views, request) +
+    throw query_error("No valid join tree found; using '" + most_requested(sorted_views, weights) +
                       "' as base view");
   return sorted_views[winner->index];
 }

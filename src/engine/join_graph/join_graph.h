@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "schema/models/query_request.h"
 #include "schema/models/semantic_layer.h"
 
 namespace orvane {
@@ -52,9 +51,16 @@ void require_key_pairs(const Relationship& relationship);
 // The views whose rows the joins of `tree` repeat.
 std::set<std::string> multiplied_views(const std::vector<Relationship>& tree);
 
-// The view a statement starts from, among the request's sorted distinct views. Throws a query
-// error when no view reaches all the others.
+// What a request names on one view; filters and segments do not count.
+struct ViewWeight {
+  std::size_t measures = 0;
+  std::size_t members = 0;  // measures, dimensions and time dimensions
+};
+
+// The view a statement starts from, among the request's sorted distinct views, each with its
+// weight: the fewest joins to the others, then the most measures, then the most members. Throws
+// a query error when no view reaches all the others.
 std::string choose_base_view(const JoinGraph& graph, const std::vector<std::string>& sorted_views,
-                             const QueryRequest& request);
+                             const std::vector<ViewWeight>& weights);
 
 }  // namespace orvane

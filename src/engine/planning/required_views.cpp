@@ -20,15 +20,15 @@ struct WorkItem {
   const NamedMembers* known = nullptr;
 };
 
-void push_member(const BoundMember& member, std::vector<WorkItem>& work,
-                 const NamedMembers* known = nullptr) {
+// A member path without a full stop names nothing to examine.
+void push_member(const BoundMember& member, std::vector<WorkItem>& work) {
   if (member.view.size() == member.path.size()) return;
-  work.push_back({{member.view, member.name}, known});
+  work.push_back({{member.view, member.name}, &member.found});
 }
 
 // A group's own member, then its `and` children, then its `or` children.
 void push_filter_members(const BoundFilter& filter, std::vector<WorkItem>& work) {
-  if (filter.member) push_member(*filter.member, work, &filter.member->found);
+  if (filter.member) push_member(*filter.member, work);
   for (const auto& child : filter.and_filters) push_filter_members(child, work);
   for (const auto& child : filter.or_filters) push_filter_members(child, work);
 }
@@ -88,13 +88,10 @@ std::vector<std::string> required_views(const Engine& engine, const BoundRequest
   std::vector<WorkItem> work;
   work.reserve(request.measures.size() + request.dimensions.size() + request.segments.size() +
                request.time_dimensions.size() + request.filters.size());
-  for (const auto& column : request.measures)
-    push_member(column.member, work, &column.member.found);
-  for (const auto& column : request.dimensions)
-    push_member(column.member, work, &column.member.found);
-  for (const auto& segment : request.segments) push_member(segment, work, &segment.found);
-  for (const auto& column : request.time_dimensions)
-    push_member(column.member, work, &column.member.found);
+  for (const auto& column : request.measures) push_member(column.member, work);
+  for (const auto& column : request.dimensions) push_member(column.member, work);
+  for (const auto& segment : request.segments) push_member(segment, work);
+  for (const auto& column : request.time_dimensions) push_member(column.member, work);
   for (const auto& filter : request.filters) push_filter_members(filter, work);
 
   std::set<MemberPair> seen;
@@ -119,6 +116,22 @@ std::vector<std::string> required_views(const Engine& engine, const BoundRequest
     });
   }
   return required;
+}
+
+std::vector<ViewWeight> view_weights(const BoundRequest& request) {
+  std::vector<ViewWeight> weights(request.views.size());
+  auto weight_of = [&](std::string_view view) -> ViewWeight& {
+    auto found = std::lower_bound(request.views.begin(), request.views.end(), view);
+    return weights[static_cast<std::size_t>(found - request.views.begin())];
+  };
+  for (const auto& column : request.measures) {
+    ViewWeight& weight = weight_of(column.member.view);
+    ++weight.measures;
+    ++weight.members;
+  }
+  for (const auto& column : request.dimensions) ++weight_of(column.member.view).members;
+  for (const auto& column : request.time_dimensions) ++weight_of(column.member.view).members;
+  return weights;
 }
 
 }  // namespace orvane

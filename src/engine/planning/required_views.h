@@ -1,10 +1,11 @@
-// Which views a statement for a request must join.
+// Which views a statement for a request must join, and what the request names on each.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/binding/bound_request.h"
+#include "engine/join_graph/join_graph.h"
 #include "engine/model/engine.h"
 
 namespace orvane {
@@ -14,5 +15,8 @@ namespace orvane {
 // view (by name) owning the entity unless one owner is already required.
 std::vector<std::string> required_views(const Engine& engine, const BoundRequest& request,
                                         std::vector<std::string> start);
+
+// The weight of each of the request's views, in the order of `request.views`.
+std::vector<ViewWeight> view_weights(const BoundRequest& request);
 
 }  // namespace orvane

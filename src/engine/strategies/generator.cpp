@@ -49,8 +49,9 @@ CompileResult generate_sql(const Engine& engine, const QueryRequest& request) {
 
   // A single view is its own base; only a choice among several needs the join graph.
   const std::vector<std::string>& views = bound.views;
-  std::string base =
-      views.size() == 1 ? views.front() : choose_base_view(engine.join_graph(), views, request);
+  std::string base = views.size() == 1
+                         ? views.front()
+                         : choose_base_view(engine.join_graph(), views, view_weights(bound));
   std::vector<std::string> targets = without(required_views(engine, bound, views), base);
   JoinPlan plan = plan_joins(engine, base, targets, request.through, AliasMap(base, base));
   reject_multiplied_measures(bound, plan);
