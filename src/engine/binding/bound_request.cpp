@@ -123,16 +123,16 @@ BoundRequest bind_request(const Engine& engine, const QueryRequest& request) {
   bound.measures.reserve(request.measures.size());
   for (const auto& path : request.measures)
     bound.measures.push_back(
-        {bind_selected(engine, path, "Measure", &NamedMembers::measure), path});
+        {bind_selected(engine, path, "Measure", &NamedMembers::measure), nullptr, {}});
   bound.dimensions.reserve(request.dimensions.size());
   for (const auto& path : request.dimensions)
     bound.dimensions.push_back(
-        {bind_selected(engine, path, "Dimension", &NamedMembers::dimension), path});
+        {bind_selected(engine, path, "Dimension", &NamedMembers::dimension), nullptr, {}});
   bound.time_dimensions.reserve(request.time_dimensions.size());
   for (const auto& query : request.time_dimensions)
     bound.time_dimensions.push_back(
-        {bind_selected(engine, query.dimension, "Time dimension", &NamedMembers::dimension),
-         time_dimension_output(query), &query});
+        {bind_selected(engine, query.dimension, "Time dimension", &NamedMembers::dimension), &query,
+         time_dimension_output(query)});
   bound.segments.reserve(request.segments.size());
   for (const auto& path : request.segments)
     bound.segments.push_back(bind_selected(engine, path, "Segment", &NamedMembers::segment));

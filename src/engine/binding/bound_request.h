@@ -34,8 +34,11 @@ struct BoundMember {
 // A requested column: its member and the name the caller reads it under.
 struct BoundColumn {
   BoundMember member;
-  std::string output;                        // the path; "path.granularity" for a time dimension
   const TimeDimensionQuery* time = nullptr;  // time dimensions only
+  std::string time_output;                   // "path.granularity" for a grouped time dimension
+
+  // The output member: the path, or time_output for a time dimension.
+  std::string_view output() const { return time ? std::string_view(time_output) : member.path; }
 };
 
 enum class FilterPlacement { Where, Having };

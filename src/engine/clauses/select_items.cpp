@@ -27,10 +27,10 @@ const OutputColumn* find_order_column(const std::vector<OutputColumn>& columns,
 
 }  // namespace
 
-void Projection::add(BoundSql expression, std::string member, ColumnKind kind) {
+void Projection::add(BoundSql expression, std::string_view member, ColumnKind kind) {
   std::string alias = column_alias(member);
   statement.add_select(std::move(expression), alias);
-  columns.push_back({std::move(member), std::move(alias), kind});
+  columns.push_back({std::string(member), std::move(alias), kind});
 }
 
 void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
@@ -44,7 +44,7 @@ void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
     expression.text = subquery_dimension_sql(context, dimension, member.view, alias);
   else
     append_rendered(context, alias, dimension.expr, entities, expression.text);
-  projection.add(std::move(expression), column.output, ColumnKind::Dimension);
+  projection.add(std::move(expression), column.output(), ColumnKind::Dimension);
 }
 
 PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const BoundColumn& column,
@@ -63,7 +63,7 @@ PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const B
     BoundSql expression;
     append_truncated_to_granularity(expression.text, context.dialect, *query.granularity,
                                     prepared.expression);
-    projection.add(std::move(expression), column.output, ColumnKind::TimeDimension);
+    projection.add(std::move(expression), column.output(), ColumnKind::TimeDimension);
   }
   return prepared;
 }
@@ -73,7 +73,7 @@ void add_measure_item(GeneratorContext& context, const BoundColumn& column, cons
   const std::string& alias = alias_in_query(aliases, column.member.view);
   BoundSql expression;
   append_measure_sql(context, alias, *column.member.found.measure, entities, expression.text);
-  projection.add(std::move(expression), column.output, ColumnKind::Measure);
+  projection.add(std::move(expression), column.output(), ColumnKind::Measure);
 }
 
 void add_grouping(Projection& projection, bool ungrouped) {

@@ -22,7 +22,7 @@ struct Projection {
   std::vector<OutputColumn> columns;
 
   // Selects `expression` under the column alias of `member` and records the output column.
-  void add(BoundSql expression, std::string member, ColumnKind kind);
+  void add(BoundSql expression, std::string_view member, ColumnKind kind);
 };
 
 // A requested time dimension after its column: the expression (converted to the request's time

@@ -8,10 +8,33 @@
 namespace orvane {
 namespace {
 
+// About the length of the statement's text, nested statements aside: reserving it once is
+// cheaper than growing the text as it is written.
+std::size_t rough_length(const Statement& statement) {
+  std::size_t length = 64;
+  auto add = [&length](const BoundSql& part) {
+    length += part.text.size() + 8 * part.slots.size() + 8;
+  };
+  for (const auto& item : statement.select) {
+    add(item.expression);
+    length += item.alias.size() + 8;
+  }
+  for (const auto& join : statement.joins) {
+    add(join.on);
+    length += join.source.alias.size() + 64;
+  }
+  for (const auto* parts : {&statement.where, &statement.group_by, &statement.having})
+    for (const auto& part : *parts) add(part);
+  for (const auto& item : statement.order_by) length += item.column.size() + 8;
+  return length + 64;
+}
+
 class Renderer {
  public:
-  explicit Renderer(Dialect dialect)
-      : dialect_(dialect), numbered_(!uses_positional_placeholders(dialect)) {}
+  Renderer(Dialect dialect, std::size_t expected_length)
+      : dialect_(dialect), numbered_(!uses_positional_placeholders(dialect)) {
+    sql_.reserve(expected_length);
+  }
 
   RenderedSql take() { return {std::move(sql_), std::move(params_)}; }
 
@@ -130,7 +153,7 @@ class Renderer {
 }  // namespace
 
 RenderedSql render_statement(const Statement& statement, Dialect dialect) {
-  Renderer renderer(dialect);
+  Renderer renderer(dialect, rough_length(statement));
   renderer.write_statement(statement);
   return renderer.take();
 }

@@ -28,7 +28,7 @@ void reject_multiplied_measures(const BoundRequest& request, const JoinPlan& pla
   for (const auto& column : request.measures) {
     const std::string_view view = column.member.view;
     if (plan.multiplied.find(std::string(view)) != plan.multiplied.end())
-      throw sql_generation_error("measure '" + column.output + "' is on view '" +
+      throw sql_generation_error("measure '" + std::string(column.output()) + "' is on view '" +
                                  std::string(view) +
                                  "', whose rows the joins of this query repeat; queries over "
                                  "several fact views are not supported yet");
