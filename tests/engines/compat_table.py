@@ -19,7 +19,7 @@ from engine_servers import ENGINES  # noqa: E402
 
 COLUMNS = [("duckdb", "duckdb"), ("sqlite", "sqlite"), ("postgres", "postgres"),
            ("redshift", "postgres"), ("mysql", "mariadb"), ("domo", "mariadb"),
-           ("clickhouse", "clickhouse")]
+           ("clickhouse", "clickhouse"), ("databricks", "spark")]
 
 
 def first_line(text: str) -> str:

@@ -7,7 +7,8 @@ Every engine is a small class with the same surface:
   stop()                       shut the engine down and remove its files
 
 PostgreSQL and MariaDB come from Debian's packages and listen on a Unix socket only;
-DuckDB, SQLite and chDB (ClickHouse) run in process.
+DuckDB, SQLite and chDB (ClickHouse) run in process; Spark SQL runs as one local-mode
+session in a Java process that pyspark starts and talks to.
 """
 
 from __future__ import annotations
@@ -410,10 +411,86 @@ class ClickHouseEngine:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+class SparkEngine:
+    """Spark SQL in local mode (pyspark and a Java runtime), standing in for Databricks.
+
+    One single-threaded session with one shuffle partition and no UI keeps the start and
+    every query cheap; the tables are in-memory data frames registered as views. `?`
+    placeholders are bound natively as Spark's positional `args`."""
+
+    name = "spark"
+    dialects = ("databricks",)
+
+    def start(self):
+        try:
+            from pyspark.sql import SparkSession
+        except ImportError as e:
+            raise EngineUnavailable(f"pyspark is not installed: {e}") from e
+        if not shutil.which("java") and not os.environ.get("JAVA_HOME"):
+            raise EngineUnavailable("no Java runtime (java) for Spark")
+        self.session = (
+            SparkSession.builder.master("local[1]").appName("orvane-engine-tests")
+            .config("spark.ui.enabled", "false")
+            .config("spark.ui.showConsoleProgress", "false")
+            .config("spark.sql.shuffle.partitions", "1")
+            .config("spark.default.parallelism", "1")
+            .config("spark.sql.session.timeZone", "UTC")
+            # Small, short-lived JVM: quick start matters more than peak speed.
+            .config("spark.driver.extraJavaOptions", "-XX:+UseSerialGC -XX:TieredStopAtLevel=1")
+            .getOrCreate())
+        self.session.sparkContext.setLogLevel("ERROR")
+
+    def load(self, tables):
+        for table in tables:
+            schema = _spark_schema(table.columns)
+            rows = [tuple(_spark_value(row[name], kind) for name, kind in table.columns)
+                    for row in table.rows]
+            self.session.createDataFrame(rows, schema).createOrReplaceTempView(table.name)
+
+    def run(self, sql: str, params: list[str]):
+        try:
+            rows = self.session.sql(sql, args=list(params)).collect()
+        except Exception as e:  # parse, analysis and Java-side failures alike
+            raise EngineError(str(e)) from e
+        return [tuple(_from_spark(value) for value in row) for row in rows]
+
+    def stop(self):
+        self.session.stop()
+
+
+def _spark_schema(columns):
+    from pyspark.sql import types as T
+    kinds = {"int": T.IntegerType(), "text": T.StringType(), "money": T.DecimalType(12, 2),
+             "timestamp": T.TimestampType(), "date": T.DateType(), "bool": T.BooleanType()}
+    return T.StructType([T.StructField(name, kinds[kind], True) for name, kind in columns])
+
+
+def _spark_value(value, kind: str):
+    """The dataset's timestamps are UTC wall-clock times; Spark takes instants."""
+    from decimal import Decimal
+    import datetime as dt
+    if value is None:
+        return None
+    if kind == "money":
+        return Decimal(f"{value:.2f}")
+    if kind == "timestamp":
+        return value.replace(tzinfo=dt.timezone.utc)
+    return value
+
+
+def _from_spark(value):
+    """pyspark hands timestamps back as naive local times of this process: back to UTC."""
+    import datetime as dt
+    if isinstance(value, dt.datetime) and value.tzinfo is None:
+        return value.astimezone(dt.timezone.utc).replace(tzinfo=None)
+    return value
+
+
 ENGINES = {
     "duckdb": DuckDBEngine,
     "sqlite": SQLiteEngine,
     "postgres": PostgresEngine,
     "mariadb": MariaDBEngine,
     "clickhouse": ClickHouseEngine,
+    "spark": SparkEngine,
 }

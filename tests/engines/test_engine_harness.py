@@ -14,8 +14,10 @@ MONTH = {
     "sqlite": "strftime('%Y-%m-01', created_at)",
     "mariadb": "DATE_FORMAT(created_at, '%Y-%m-01')",
     "clickhouse": "toStartOfMonth(created_at)",
+    "spark": "date_trunc('MONTH', created_at)",
 }
-NUMBERED = {"duckdb": "$", "postgres": "$", "clickhouse": "$", "sqlite": "?", "mariadb": "?"}
+NUMBERED = {"duckdb": "$", "postgres": "$", "clickhouse": "$", "sqlite": "?", "mariadb": "?",
+            "spark": "?"}
 
 
 def placeholders(engine, count):
@@ -49,7 +51,7 @@ HAND_CASES = ["count_by_status", "aggregates_by_nullable_channel", "filter_numer
 
 
 @pytest.mark.parametrize("case_id", HAND_CASES)
-@pytest.mark.parametrize("engine_name", ["duckdb", "sqlite", "postgres", "mariadb", "clickhouse"])
+@pytest.mark.parametrize("engine_name", list(NUMBERED))
 def test_engine_agrees_with_python_answers(engine_name, case_id, engine_pool, dataset):
     engine = engine_pool.get(engine_name)
     sql, params = hand_written(engine_name, case_id)

@@ -18,6 +18,7 @@ DIALECT_ENGINES = [
     ("mysql", "mariadb"),
     ("domo", "mariadb"),
     ("clickhouse", "clickhouse"),
+    ("databricks", "spark"),
 ]
 
 
