@@ -68,7 +68,16 @@ MY_E = "`orders`.`created_on`"
     ("duckdb", "fortnight", f"date_trunc('fortnight', {PG_E})"),
     ("databricks", "day", "date_trunc('day', `orders`.`created_on`)"),
     ("redshift", "quarter", f"date_trunc('quarter', {PG_E})"),
-    ("sqlite", "year", f"date_trunc('year', {PG_E})"),
+    ("sqlite", "year", f"date({PG_E}, 'start of year')"),
+    ("sqlite", "quarter", f"date({PG_E}, 'start of month', '-' || "
+                          f"((CAST(strftime('%m', {PG_E}) AS INTEGER) - 1) % 3) || ' months')"),
+    ("sqlite", "month", f"date({PG_E}, 'start of month')"),
+    ("sqlite", "week", f"date({PG_E}, '-6 days', 'weekday 1')"),
+    ("sqlite", "day", f"date({PG_E})"),
+    ("sqlite", "hour", f"strftime('%Y-%m-%d %H:00:00', {PG_E})"),
+    ("sqlite", "minute", f"strftime('%Y-%m-%d %H:%M:00', {PG_E})"),
+    ("sqlite", "second", f"strftime('%Y-%m-%d %H:%M:%S', {PG_E})"),
+    ("sqlite", "Month", f"date({PG_E})"),
     ("snowflake", "month", "DATE_TRUNC('month', \"ORDERS\".\"CREATED_ON\")"),
     ("presto", "hour", f"DATE_TRUNC('hour', {PG_E})"),
     ("bigquery", "month", f"TIMESTAMP_TRUNC({MY_E}, MONTH)"),
@@ -114,7 +123,7 @@ def zoned(dialect, zone, dimension="orders.created_at"):
     ("clickhouse", "toDate(toTimeZone(\"orders\".\"created_at\", 'Asia/Tokyo'))"),
     ("databricks", "date_trunc('day', from_utc_timestamp(`orders`.`created_at`, 'Asia/Tokyo'))"),
     ("presto", "DATE_TRUNC('day', (\"orders\".\"created_at\" AT TIME ZONE 'Asia/Tokyo'))"),
-    ("sqlite", "date_trunc('day', \"orders\".\"created_at\")"),
+    ("sqlite", "date(\"orders\".\"created_at\")"),
     ("domo", "DATE(`orders`.`created_at`)"),
 ])
 def test_time_zone_conversion(dialect, expected):

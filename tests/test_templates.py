@@ -148,7 +148,11 @@ MEASURES = """
     ("buyers", "postgres", 'COUNT(DISTINCT "orders"."id")'),
     ("buyers_approx", "postgres", 'COUNT(DISTINCT "orders"."id")'),
     ("buyers_approx", "bigquery", "APPROX_COUNT_DISTINCT(`orders`.`id`)"),
-    ("middle", "mysql", "PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY `orders`.`amount`)"),
+    ("middle", "postgres", 'PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY "orders"."amount")'),
+    ("middle", "databricks", "PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY `orders`.`amount`)"),
+    ("middle", "duckdb",
+     'PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY CAST("orders"."amount" AS DOUBLE))'),
+    ("middle", "clickhouse", 'quantileExactInclusive(0.5)(toFloat64("orders"."amount"))'),
     ("ratio", "postgres", '(SUM("orders"."amount")) / NULLIF((COUNT(*)), 0)'),
     ("per_order", "postgres", '(SUM("orders"."amount")) / 2'),
     ("rolling", "postgres",
@@ -166,3 +170,12 @@ def test_measure_aggregation(measure, dialect, expected):
     view = orders_view(extra_measures=MEASURES)
     sql = orvane.compile([view], json.dumps({"measures": [f"orders.{measure}"]}), dialect)["sql"]
     assert sql.split("\n")[1].startswith(f"  {expected} AS ")
+
+
+@pytest.mark.parametrize("dialect", ["mysql", "domo", "sqlite", "bigquery", "presto"])
+def test_median_is_refused_where_the_engine_has_no_exact_median(dialect):
+    view = orders_view(extra_measures=MEASURES)
+    with pytest.raises(ValueError) as refusal:
+        orvane.compile([view], json.dumps({"measures": ["orders.middle"]}), dialect)
+    assert str(refusal.value) == (f"SQL generation error: median measure 'middle' cannot be "
+                                  f"computed in {dialect}, which has no exact median aggregate")

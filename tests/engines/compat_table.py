@@ -54,14 +54,17 @@ def main():
                 try:
                     result = orvane.compile(VIEWS, json.dumps(case.query), dialect)
                 except ValueError as e:
-                    cells.append("compile error " + note(f"orvane: {first_line(e)}"))
+                    refused = case.known.get(dialect, ("", ""))[0] == "refused"
+                    kind = "refused" if refused else "compile error"
+                    cells.append(f"{kind} " + note(f"orvane: {first_line(e)}"))
                     continue
                 try:
                     rows = engines[engine].run(result["sql"], result["params"])
                 except Exception as e:
                     cells.append("error " + note(f"{engine}: {first_line(e)}"))
                     continue
-                problem = compare_rows(rows, case.expected(data), case.ordered, case.tolerance)
+                problem = compare_rows(rows, case.expected_for(dialect, data), case.ordered,
+                                       case.tolerance)
                 if problem is None:
                     cells.append("pass")
                 else:

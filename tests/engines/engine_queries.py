@@ -80,8 +80,10 @@ def day(value: dt.datetime | dt.date) -> dt.date:
 
 
 def truncate(value, granularity: str) -> dt.date:
-    """Start of the calendar bucket; weeks start on Monday."""
+    """Start of the calendar bucket; weeks start on Monday, "sunday_week"s on Sunday."""
     d = day(value)
+    if granularity == "sunday_week":
+        return d - dt.timedelta(days=(d.weekday() + 1) % 7)
     if granularity == "year":
         return dt.date(d.year, 1, 1)
     if granularity == "quarter":
@@ -121,14 +123,21 @@ class Case:
     joins: bool = False
     # Known disagreements, by engine dialect: (kind, why). kind "error": the engine rejects
     # the statement; "wrong": it runs but answers differently from the truth; "fault": the
-    # compiler's statement is wrong on every engine.
+    # compiler's statement is wrong on every engine; "refused": orvane refuses the query for
+    # this dialect, and `why` is the start of its message.
     known: dict[str, tuple[str, str]] = field(default_factory=dict)
     tolerance: float = 1e-6  # relative, for floating-point cells
+    # Answers that follow the engine's own convention (weeks starting on Sunday), by dialect.
+    expected_by_dialect: dict[str, Callable[[dict[str, Table]], list[tuple]]] = field(
+        default_factory=dict)
+
+    def expected_for(self, dialect: str, data) -> list[tuple]:
+        return self.expected_by_dialect.get(dialect, self.expected)(data)
 
 
-NO_DATE_TRUNC = ("error", "SQLite has no date_trunc function: 'no such function: date_trunc'")
-SUNDAY_WEEKS = ("wrong", "the mysql week bucket DATE(DATE_SUB(E, INTERVAL DAYOFWEEK(E) - 1 DAY)) "
-                "starts weeks on Sunday; weeks start on Monday")
+def no_median(dialect):
+    return ("refused", f"SQL generation error: median measure 'median_amount' cannot be computed "
+                       f"in {dialect}, which has no exact median aggregate")
 
 
 def orders(data):
@@ -172,17 +181,8 @@ CASES: list[Case] = [
     Case("median_amount", "median",
          {"measures": ["orders.median_amount"], "dimensions": ["orders.status"]},
          lambda d: answer(orders(d), lambda r: (r["status"],), median("amount")),
-         known={
-             "duckdb": ("wrong", "DuckDB keeps PERCENTILE_CONT over DECIMAL(12,2) in that type, "
-                        "so an interpolated median such as 250.085 comes back as 250.08"),
-             "sqlite": ("error", "SQLite has no ordered-set aggregates: 'near \"(\": syntax error'"),
-             "mysql": ("error", "MariaDB's PERCENTILE_CONT is a window function only: "
-                       "'You have an error in your SQL syntax ... near 'AS `orders__median_amount`'"),
-             "domo": ("error", "MariaDB's PERCENTILE_CONT is a window function only: "
-                      "'You have an error in your SQL syntax ... near 'AS `orders__median_amount`'"),
-             "clickhouse": ("error", "ClickHouse has no WITHIN GROUP: 'Syntax error ... Expected one "
-                            "of: BY, end of query'"),
-         }),
+         known={dialect: no_median(dialect)
+                for dialect in ("sqlite", "mysql", "domo", "bigquery", "presto")}),
     Case("filtered_measures", "measures with filters (conditional aggregation)",
          {"measures": ["orders.completed_revenue", "orders.completed_count", "orders.count"],
           "dimensions": ["orders.channel"]},
@@ -307,7 +307,12 @@ CASES: list[Case] = [
           "time_dimensions": [{"dimension": "orders.created_at", "granularity": "week",
                                "date_range": ["2024-01-01", "2024-03-31"]}]},
          lambda d: answer([r for r in orders(d) if between(r["created_at"], "2024-01-01", "2024-03-31")],
-                          lambda r: (truncate(r["created_at"], "week"),), count)),
+                          lambda r: (truncate(r["created_at"], "week"),), count),
+         # The mysql week bucket follows MySQL's own convention: weeks start on Sunday.
+         expected_by_dialect={dialect: lambda d: answer(
+             [r for r in orders(d) if between(r["created_at"], "2024-01-01", "2024-03-31")],
+             lambda r: (truncate(r["created_at"], "sunday_week"),), count)
+             for dialect in ("mysql", "domo")}),
     Case("date_range_only", "time dimension with a date range and no granularity",
          {"measures": ["orders.count"], "dimensions": ["orders.status"],
           "time_dimensions": [{"dimension": "orders.created_at",
@@ -323,7 +328,9 @@ CASES: list[Case] = [
                                       "2024-03-01", "2024-03-31")],
                           lambda r: (local_time(r["created_at"], "America/New_York").date(),), count),
          known={"domo": ("wrong", "the domo dialect leaves timestamps unconverted, so days are "
-                         "cut in UTC instead of America/New_York")}),
+                         "cut in UTC instead of America/New_York"),
+                "sqlite": ("wrong", "SQLite has no time zone data, so the sqlite dialect leaves "
+                           "timestamps unconverted and days are cut in UTC")}),
     Case("order_limit_offset", "ORDER BY a measure with LIMIT and OFFSET",
          {"measures": ["orders.revenue"], "dimensions": ["orders.customer_id"],
           "order": [{"id": "orders.revenue", "desc": True}], "limit": 5, "offset": 3},
@@ -362,17 +369,6 @@ CASES: list[Case] = [
                           lambda g: sum(r["quantity"] * r["unit_price"] for r in g),
                           total("quantity"))),
 ]
-
-
-# Known for every case that buckets time: SQLite cannot run the bucket at all, and the mysql
-# and domo week bucket starts on the wrong day.
-for _case in CASES:
-    _grains = [t.get("granularity") for t in _case.query.get("time_dimensions", [])]
-    if any(_grains):
-        _case.known.setdefault("sqlite", NO_DATE_TRUNC)
-    if "week" in _grains:
-        _case.known.setdefault("mysql", SUNDAY_WEEKS)
-        _case.known.setdefault("domo", SUNDAY_WEEKS)
 
 
 def customer_of(data):

@@ -5,6 +5,7 @@ import json
 import orvane
 import pytest
 
+from engine_data import VIEWS
 from engine_queries import ALL_CASES
 from engine_results import compare_rows
 from engine_servers import EngineError
@@ -23,7 +24,6 @@ DIALECT_ENGINES = [
 
 
 def compile_query(case, dialect):
-    from engine_data import VIEWS
     try:
         return orvane.compile(VIEWS, json.dumps(case.query), dialect)
     except ValueError as e:
@@ -38,7 +38,7 @@ def run_params():
         for dialect, engine in DIALECT_ENGINES:
             marks = []
             known = case.known.get(dialect)
-            if known:
+            if known and known[0] != "refused":
                 kind, why = known
                 # A "fault" is predicted from how the compiler is meant to build the
                 # statement, before that strategy exists; it must not fail once mended.
@@ -52,9 +52,17 @@ def run_params():
 
 @pytest.mark.parametrize("case,dialect,engine_name", run_params())
 def test_compiled_statement_answers_correctly(case, dialect, engine_name, engine_pool, dataset):
+    kind, why = case.known.get(dialect, ("", ""))
+    if kind == "refused":
+        # A query the dialect's engine cannot answer is refused when compiling.
+        with pytest.raises(ValueError) as refusal:
+            orvane.compile(VIEWS, json.dumps(case.query), dialect)
+        assert str(refusal.value).startswith(why)
+        return
     result = compile_query(case, dialect)
     engine = engine_pool.get(engine_name)
     rows = engine.run(result["sql"], result["params"])
     assert all(len(row) == len(result["columns"]) for row in rows), result["columns"]
-    problem = compare_rows(rows, case.expected(dataset), case.ordered, case.tolerance)
+    problem = compare_rows(rows, case.expected_for(dialect, dataset), case.ordered,
+                           case.tolerance)
     assert problem is None, f"{problem}\n--- {dialect} SQL:\n{result['sql']}\nparams: {result['params']}"

@@ -47,6 +47,8 @@ def parse_params():
 
 @pytest.mark.parametrize("case,dialect,grammar", parse_params())
 def test_statement_parses_in_its_dialect(case, dialect, grammar):
+    if case.known.get(dialect, ("", ""))[0] == "refused":
+        pytest.skip("orvane refuses this query for this dialect")
     try:
         result = orvane.compile(VIEWS, json.dumps(case.query), dialect)
     except ValueError as e:

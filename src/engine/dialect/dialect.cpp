@@ -121,6 +121,22 @@ std::string mysql_truncate(std::string_view granularity, std::string_view e) {
   return "DATE(" + x + ")";
 }
 
+// SQLite has no date_trunc: its date functions with modifiers give the same bucket starts, as
+// dates ('YYYY-MM-DD') down to days and as 'YYYY-MM-DD HH:MM:SS' texts below. Weeks start on
+// Monday: six days back, then forward to the next Monday (the day itself when it is one).
+std::string sqlite_truncate(std::string_view granularity, std::string_view e) {
+  if (granularity == "year") return concat({"date(", e, ", 'start of year')"});
+  if (granularity == "quarter")
+    return concat({"date(", e, ", 'start of month', '-' || ((CAST(strftime('%m', ", e,
+                   ") AS INTEGER) - 1) % 3) || ' months')"});
+  if (granularity == "month") return concat({"date(", e, ", 'start of month')"});
+  if (granularity == "week") return concat({"date(", e, ", '-6 days', 'weekday 1')"});
+  if (granularity == "hour") return concat({"strftime('%Y-%m-%d %H:00:00', ", e, ")"});
+  if (granularity == "minute") return concat({"strftime('%Y-%m-%d %H:%M:00', ", e, ")"});
+  if (granularity == "second") return concat({"strftime('%Y-%m-%d %H:%M:%S', ", e, ")"});
+  return concat({"date(", e, ")"});
+}
+
 std::string_view clickhouse_truncate_function(std::string_view granularity) {
   if (granularity == "year") return "toStartOfYear";
   if (granularity == "quarter") return "toStartOfQuarter";
@@ -203,8 +219,10 @@ void append_truncated_to_granularity(std::string& out, Dialect dialect,
     case D::Duckdb:
     case D::Databricks:
     case D::Redshift:
-    case D::Sqlite:
       return append_all(out, {"date_trunc('", granularity, "', ", expression, ")"});
+    case D::Sqlite:
+      out.append(sqlite_truncate(granularity, expression));
+      return;
     case D::Snowflake:
     case D::Presto:
       return append_all(out, {"DATE_TRUNC('", granularity, "', ", expression, ")"});
@@ -265,6 +283,30 @@ std::string approximate_count_distinct(Dialect dialect, std::string_view express
     default:
       return concat({"COUNT(DISTINCT ", expression, ")"});
   }
+}
+
+std::optional<std::string> exact_median(Dialect dialect, std::string_view value) {
+  switch (dialect) {
+    case D::Clickhouse:
+      // The plain quantile is refused on Decimal columns; this one interpolates like
+      // PERCENTILE_CONT.
+      return concat({"quantileExactInclusive(0.5)(toFloat64(", value, "))"});
+    case D::Duckdb:
+      // Over a DECIMAL column DuckDB keeps the column's scale and rounds the midpoint.
+      return concat({"PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY CAST(", value, " AS DOUBLE))"});
+    case D::Postgres:
+    case D::Snowflake:
+    case D::Databricks:
+    case D::Redshift:
+      return concat({"PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY ", value, ")"});
+    case D::Mysql:
+    case D::Bigquery:
+    case D::Sqlite:
+    case D::Domo:
+    case D::Presto:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string add_interval(Dialect dialect, std::string_view date_expression, std::int64_t count,

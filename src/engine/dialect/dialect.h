@@ -46,6 +46,9 @@ void append_truncated_to_granularity(std::string& out, Dialect dialect,
 std::string convert_time_zone(Dialect dialect, std::string_view expression, std::string_view zone);
 
 std::string approximate_count_distinct(Dialect dialect, std::string_view expression);
+// The exact, interpolating median of `value` over a group; none where the engine has no such
+// aggregate (its ordered-set form is missing or only a window function there).
+std::optional<std::string> exact_median(Dialect dialect, std::string_view value);
 std::string add_interval(Dialect dialect, std::string_view date_expression, std::int64_t count,
                          std::string_view unit);
 std::string cast_to_date(Dialect dialect, std::string_view expression);

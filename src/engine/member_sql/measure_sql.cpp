@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/unicode.h"
+#include "engine/dialect/dialect.h"
 #include "engine/member_sql/render_template.h"
 
 namespace orvane {
@@ -59,7 +61,6 @@ std::string_view aggregate_head(MeasureType type) {
     case MeasureType::CountDistinct:
       return "COUNT(DISTINCT ";
     case MeasureType::Median:
-      return "PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY ";
     case MeasureType::CountDistinctApprox:
     case MeasureType::Custom:
     case MeasureType::Number:
@@ -76,6 +77,17 @@ void append_aggregate(GeneratorContext& context, std::string_view alias, const M
     std::string value;
     append_filtered_expression(context, alias, measure, entities, value);
     out.append(approximate_count_distinct(context.dialect, value));
+    return;
+  }
+  if (measure.type == MeasureType::Median) {
+    std::string value;
+    append_filtered_expression(context, alias, measure, entities, value);
+    std::optional<std::string> median = exact_median(context.dialect, value);
+    if (!median)
+      throw sql_generation_error("median measure '" + measure.name + "' cannot be computed in " +
+                                 std::string(dialect_name(context.dialect)) +
+                                 ", which has no exact median aggregate");
+    out.append(*median);
     return;
   }
   std::string_view head = aggregate_head(measure.type);
