@@ -138,12 +138,18 @@ PHRASES = {
 }
 
 
+def bound(start, end):
+    """The parameters of an inclusive range of whole days: the start, and the day after the end."""
+    after = datetime.date.fromisoformat(end) + datetime.timedelta(days=1)
+    return [start, after.isoformat()]
+
+
 @needs_faketime
 @pytest.mark.parametrize("today", sorted(PHRASES))
 def test_phrases_resolve_against_the_fixed_today(today):
     phrases = PHRASES[today]
     results = compile_under(f"{today} 12:00:00", [range_query([p]) for p in phrases])
-    assert dict(zip(phrases, results)) == {p: list(dates) for p, dates in phrases.items()}
+    assert dict(zip(phrases, results)) == {p: bound(*dates) for p, dates in phrases.items()}
 
 
 @needs_faketime
@@ -160,26 +166,33 @@ def test_phrases_resolve_against_the_fixed_today(today):
 def test_today_is_the_date_in_the_host_zone(instant, tz, query_zone, today):
     extra = {"timezone": query_zone} if query_zone else {}
     results = compile_under(instant, [range_query(["today"], **extra)], tz=tz)
-    assert results == [[today, today]]
+    assert results == [bound(today, today)]
 
 
 def test_today_is_read_from_the_real_clock():
     before = datetime.date.today().isoformat()
     params = orvane.compile([VIEW], range_query(["today"]), "postgres")["params"]
     after = datetime.date.today().isoformat()
-    assert params[0] == params[1] and params[0] in (before, after)
+    assert params[0] in (before, after) and params == bound(params[0], params[0])
 
 
-def test_condition_binds_start_then_end_and_repeats_the_expression():
+@pytest.mark.parametrize("date_range, end, params", [
+    # A bare end date takes in its whole day: up to the start of the next.
+    (["2024-01-31", "2024-01-01"], "<", ["2024-01-31", "2024-01-02"]),
+    (["2023-12-01", "2023-12-31"], "<", ["2023-12-01", "2024-01-01"]),
+    (["2024-02-01", " 2024-02-28 "], "<", ["2024-02-01", "2024-02-29"]),
+    # An end with a time part is compared as given.
+    (["2024-01-01", "2024-01-31 12:00:00"], "<=", ["2024-01-01", "2024-01-31 12:00:00"]),
+])
+def test_condition_binds_start_then_end_and_repeats_the_expression(date_range, end, params):
     result = orvane.compile(
         [VIEW],
-        range_query(["2024-01-31", "2024-01-01"], dimension="orders.placed_at",
-                    timezone="Europe/Paris"),
+        range_query(date_range, dimension="orders.placed_at", timezone="Europe/Paris"),
         "postgres",
     )
     expression = "(\"orders\".\"placed_at\"::timestamptz AT TIME ZONE 'Europe/Paris')"
-    assert f"{expression} >= $1 AND {expression} <= $2" in result["sql"]
-    assert result["params"] == ["2024-01-31", "2024-01-01"]
+    assert f"{expression} >= $1 AND {expression} {end} $2" in result["sql"]
+    assert result["params"] == params
 
 
 @pytest.mark.parametrize(

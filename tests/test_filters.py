@@ -54,14 +54,23 @@ D = '"orders"."created_at"'
     ("double_amount", "gt", ["5"], '("orders"."amount" * 2) > $1', ["5"]),
     ("status", "set", ["ignored"], f"{S} IS NOT NULL", []),
     ("status", "notSet", [], f"{S} IS NULL", []),
-    ("created_at", "inDateRange", ["2024-01-01", "2024-01-31"], f"{D} >= $1 AND {D} <= $2",
-     ["2024-01-01", "2024-01-31"]),
-    ("created_at", "notInDateRange", ["2024-01-01", "2024-01-31"], f"({D} < $1 OR {D} > $2)",
-     ["2024-01-01", "2024-01-31"]),
+    # An inclusive end or an exclusive start given as a bare date covers its whole day: the
+    # comparison is with the start of the next day.
+    ("created_at", "inDateRange", ["2024-01-01", "2024-01-31"], f"{D} >= $1 AND {D} < $2",
+     ["2024-01-01", "2024-02-01"]),
+    ("created_at", "notInDateRange", ["2024-01-01", "2024-12-31"], f"({D} < $1 OR {D} >= $2)",
+     ["2024-01-01", "2025-01-01"]),
     ("created_at", "beforeDate", ["2024-01-01"], f"{D} < $1", ["2024-01-01"]),
-    ("created_at", "beforeOrOnDate", ["2024-01-01"], f"{D} <= $1", ["2024-01-01"]),
-    ("created_at", "afterDate", ["2024-01-01"], f"{D} > $1", ["2024-01-01"]),
+    ("created_at", "beforeOrOnDate", ["2024-02-28"], f"{D} < $1", ["2024-02-29"]),
+    ("created_at", "afterDate", ["2024-01-01"], f"{D} >= $1", ["2024-01-02"]),
     ("created_at", "afterOrOnDate", ["2024-01-01"], f"{D} >= $1", ["2024-01-01"]),
+    # A value with a time part is compared as given.
+    ("created_at", "inDateRange", ["2024-01-01", "2024-01-31 18:00"], f"{D} >= $1 AND {D} <= $2",
+     ["2024-01-01", "2024-01-31 18:00"]),
+    ("created_at", "notInDateRange", ["a", "b"], f"({D} < $1 OR {D} > $2)", ["a", "b"]),
+    ("created_at", "beforeOrOnDate", ["2024-01-01 09:30:00"], f"{D} <= $1",
+     ["2024-01-01 09:30:00"]),
+    ("created_at", "afterDate", ["2024-01-01T09:30"], f"{D} > $1", ["2024-01-01T09:30"]),
     ("created_at", "onTheDate", ["2024-02-28"], f"{D} >= $1 AND {D} < $2",
      ["2024-02-28", "2024-02-29"]),
     ("created_at", "onTheDate", [" 2023-12-31 "], f"{D} >= $1 AND {D} < $2",
@@ -73,6 +82,30 @@ def test_operator_conditions(member, operator, values, condition, params):
                                "values": values}])
     assert where_of(result["sql"]) == condition
     assert result["params"] == params
+
+
+# SQLite compares a computed value with a text parameter as text, so a value compared with a
+# number (a number dimension or a measure) is cast; strings, patterns and dates are not.
+NUMERIC = "CAST(? AS NUMERIC)"
+
+
+@pytest.mark.parametrize("member, operator, values, condition", [
+    ("amount", "gt", ["5"], f'"orders"."amount" > {NUMERIC}'),
+    ("double_amount", "lte", ["5"], f'("orders"."amount" * 2) <= {NUMERIC}'),
+    ("amount", "equals", ["1", "2"], f'"orders"."amount" IN ({NUMERIC}, {NUMERIC})'),
+    ("amount", "notEquals", ["1"], f'"orders"."amount" <> {NUMERIC}'),
+    ("amount", "startsWith", ["1"], '("orders"."amount" LIKE ?)'),
+    ("status", "gte", ["b"], f'{S} >= ?'),
+    ("created_at", "afterOrOnDate", ["2024-01-01"], f"{D} >= ?"),
+    ("revenue", "gte", ["20"], f'SUM("orders"."amount") >= {NUMERIC}'),
+    ("count", "equals", ["3", "4"], f"COUNT(*) IN ({NUMERIC}, {NUMERIC})"),
+])
+def test_sqlite_compares_numbers_with_numbers(member, operator, values, condition):
+    result = compile_filters([{"member": f"orders.{member}", "operator": operator,
+                               "values": values}], "sqlite", measures=["orders.count"])
+    clause = "HAVING" if member in ("revenue", "count") else "WHERE"
+    assert f"\n{clause}\n  {condition}\n" in result["sql"]
+    assert result["params"][0].strip("%") == values[0]
 
 
 @pytest.mark.parametrize("operator, values, condition, params", [
@@ -141,16 +174,16 @@ PARAM_ORDER_FILTERS = [leaf("revenue", "gt", "100"), leaf("status", "equals", "p
 
 
 @pytest.mark.parametrize("dialect, where, having, params", [
-    ("postgres", f"{S} = $2\n  AND {D} >= $3 AND {D} <= $4", 'SUM("orders"."amount") > $1',
-     ["100", "paid", "2024-01-01", "2024-01-31"]),
+    ("postgres", f"{S} = $2\n  AND {D} >= $3 AND {D} < $4", 'SUM("orders"."amount") > $1',
+     ["100", "paid", "2024-01-01", "2024-02-01"]),
     ("bigquery", "`orders`.`status` = @p1\n  AND `orders`.`created_at` >= @p2 AND "
-     "`orders`.`created_at` <= @p3", "SUM(`orders`.`amount`) > @p0",
-     ["100", "paid", "2024-01-01", "2024-01-31"]),
+     "`orders`.`created_at` < @p3", "SUM(`orders`.`amount`) > @p0",
+     ["100", "paid", "2024-01-01", "2024-02-01"]),
     ("mysql", "`orders`.`status` = ?\n  AND `orders`.`created_at` >= ? AND "
-     "`orders`.`created_at` <= ?", "SUM(`orders`.`amount`) > ?",
-     ["paid", "2024-01-01", "2024-01-31", "100"]),
-    ("sqlite", f"{S} = ?\n  AND {D} >= ? AND {D} <= ?", 'SUM("orders"."amount") > ?',
-     ["paid", "2024-01-01", "2024-01-31", "100"]),
+     "`orders`.`created_at` < ?", "SUM(`orders`.`amount`) > ?",
+     ["paid", "2024-01-01", "2024-02-01", "100"]),
+    ("sqlite", f"{S} = ?\n  AND {D} >= ? AND {D} < ?", 'SUM("orders"."amount") > CAST(? AS NUMERIC)',
+     ["paid", "2024-01-01", "2024-02-01", "100"]),
 ])
 def test_params_follow_placeholder_order(dialect, where, having, params):
     result = compile_filters(PARAM_ORDER_FILTERS, dialect, **PARAM_ORDER_QUERY)

@@ -138,8 +138,8 @@ def test_date_range_condition_follows_filter_values():
     assert result["sql"] == (
         'SELECT\n  COUNT(*) AS "orders__count"\nFROM\n  analytics.orders AS "orders"\n'
         'WHERE\n  "orders"."status" = $1\n'
-        '  AND "orders"."created_at" >= $2 AND "orders"."created_at" <= $3\nLIMIT 10000')
-    assert result["params"] == ["paid", "2024-01-01", "2024-01-31"]
+        '  AND "orders"."created_at" >= $2 AND "orders"."created_at" < $3\nLIMIT 10000')
+    assert result["params"] == ["paid", "2024-01-01", "2024-02-01"]
     assert [c["member"] for c in result["columns"]] == ["orders.count"]
 
 

@@ -261,6 +261,9 @@ dimensions:
   - name: unit_price
     type: number
     expr: unit_price
+  - name: line_value
+    type: number
+    expr: quantity * unit_price
 measures:
   - name: count
     type: count

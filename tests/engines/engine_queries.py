@@ -100,13 +100,9 @@ def local_time(value: dt.datetime, zone: str) -> dt.datetime:
     return value.replace(tzinfo=dt.timezone.utc).astimezone(ZoneInfo(zone)).replace(tzinfo=None)
 
 
-def at_midnight(text: str) -> dt.datetime:
-    """A date bound compared with a timestamp reads as midnight of that day."""
-    return dt.datetime.fromisoformat(text)
-
-
 def between(value: dt.datetime, low: str, high: str) -> bool:
-    return at_midnight(low) <= value <= at_midnight(high)
+    """On one of the whole days from `low` through `high`, both given as bare dates."""
+    return dt.date.fromisoformat(low) <= value.date() <= dt.date.fromisoformat(high)
 
 
 # ---------------------------------------------------------------------------------------
@@ -266,22 +262,41 @@ CASES: list[Case] = [
          lambda d: answer([r for r in orders(d) if r["created_at"].date()
                            in (dt.date(2024, 7, 28), dt.date(2024, 12, 31))],
                           lambda r: (r["channel"],), count)),
+    Case("whole_day_bounds", "filter: afterDate / beforeOrOnDate on bare dates take whole days",
+         {"measures": ["orders.count"], "dimensions": ["orders.channel"],
+          "filters": [{"member": "orders.created_at", "operator": "afterDate",
+                       "values": ["2024-04-30"]},
+                      {"member": "orders.created_at", "operator": "beforeOrOnDate",
+                       "values": ["2024-05-31"]}]},
+         lambda d: answer([r for r in orders(d) if between(r["created_at"], "2024-05-01", "2024-05-31")],
+                          lambda r: (r["channel"],), count)),
+    Case("range_end_with_time", "date range whose end has a time part (compared as given)",
+         {"measures": ["orders.count"],
+          "time_dimensions": [{"dimension": "orders.created_at", "granularity": "day",
+                               "date_range": ["2024-05-25", "2024-05-31 18:00:00"]}]},
+         lambda d: answer([r for r in orders(d) if dt.datetime(2024, 5, 25) <= r["created_at"]
+                           <= dt.datetime(2024, 5, 31, 18)],
+                          lambda r: (truncate(r["created_at"], "day"),), count)),
+    Case("filter_computed_number", "filter: gt and equals on a computed number dimension",
+         {"measures": ["order_items.units"], "dimensions": ["order_items.category"],
+          "filters": [{"member": "order_items.line_value", "operator": "gt", "values": ["100"]},
+                      {"member": "order_items.quantity", "operator": "equals",
+                       "values": ["2", "3", "5"]}]},
+         lambda d: answer([i for i in items(d) if i["quantity"] * i["unit_price"] > 100
+                           and i["quantity"] in (2, 3, 5)],
+                          lambda i: (i["category"],), total("quantity"))),
     Case("measure_filter_having", "filter on a measure (HAVING, text parameter)",
          {"measures": ["orders.count", "orders.revenue"], "dimensions": ["orders.customer_id"],
           "filters": [{"member": "orders.count", "operator": "gte", "values": ["20"]}]},
          lambda d: [row for row in answer(orders(d), lambda r: (r["customer_id"],), count,
-                                          total("amount")) if row[1] >= 20],
-         known={"sqlite": ("wrong", "SQLite compares an aggregate with a text parameter as "
-                           "text: COUNT(*) >= '20' is never true, so no group comes back")}),
+                                          total("amount")) if row[1] >= 20]),
     Case("measure_filter_before_dimension_filter",
          "a measure filter listed before a dimension filter (HAVING and WHERE values)",
          {"measures": ["orders.count"], "dimensions": ["orders.customer_id"],
           "filters": [{"member": "orders.count", "operator": "gte", "values": ["12"]},
                       {"member": "orders.status", "operator": "equals", "values": ["completed"]}]},
          lambda d: [row for row in answer([r for r in orders(d) if r["status"] == "completed"],
-                                          lambda r: (r["customer_id"],), count) if row[1] >= 12],
-         known={"sqlite": ("wrong", "SQLite compares an aggregate with a text parameter as "
-                           "text: COUNT(*) >= '12' is never true, so no group comes back")}),
+                                          lambda r: (r["customer_id"],), count) if row[1] >= 12]),
     Case("segments", "segments",
          {"measures": ["orders.count", "orders.revenue"], "dimensions": ["orders.channel"],
           "segments": ["orders.completed", "orders.large"]},

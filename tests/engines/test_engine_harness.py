@@ -36,8 +36,8 @@ def hand_written(engine, case_id):
             f"WHERE amount > {p[0]} AND amount <= {p[1]} GROUP BY status", ["250", "400.5"]),
         "month_with_date_range": (
             f"SELECT {MONTH[engine]}, COUNT(*), SUM(amount) FROM orders "
-            f"WHERE created_at >= {p[0]} AND created_at <= {p[1]} GROUP BY 1",
-            ["2024-03-01", "2024-08-31"]),
+            f"WHERE created_at >= {p[0]} AND created_at < {p[1]} GROUP BY 1",
+            ["2024-03-01", "2024-09-01"]),
         "customers_nullable_segment": (
             "SELECT segment, COUNT(*) FROM customers WHERE is_vip = TRUE GROUP BY segment", []),
         "expression_measure": (
@@ -68,3 +68,7 @@ def test_dataset_has_the_awkward_rows(dataset):
     assert any(c["segment"] is None for c in customers)
     assert any(o["channel"] is None for o in orders)
     assert {r["id"] for r in dataset["regions"].rows} - {c["region_id"] for c in customers}
+    # Ranges in the cases end on these days: rows after midnight show whether the end day
+    # is taken in whole.
+    last_days = {o["created_at"].date().isoformat() for o in orders}
+    assert {"2024-05-31", "2024-08-31", "2024-09-30", "2025-03-31"} <= last_days

@@ -1,5 +1,6 @@
 #include "engine/binding/date_range.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -33,6 +34,13 @@ year_month_day local_today() {
   return year_month_day{std::chrono::year{local.tm_year + 1900},
                         std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                         std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+std::optional<int> read_number(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
 }
 
 sys_days first_of_month(year_month_day date) {
@@ -164,6 +172,26 @@ std::optional<std::vector<std::string>> resolve_date_range(const TimeDimensionQu
   if (!dates) return range;
   return std::vector<std::string>{iso_date(year_month_day{dates->first}),
                                   iso_date(year_month_day{dates->second})};
+}
+
+std::optional<std::string> day_after(std::string_view text) {
+  text = trim_unicode_whitespace(text);
+  std::size_t first = text.find('-', 1);
+  if (first == std::string_view::npos) return std::nullopt;
+  std::size_t second = text.find('-', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  std::string_view month_text = text.substr(first + 1, second - first - 1);
+  std::string_view day_text = text.substr(second + 1);
+  if (month_text.size() > 2 || day_text.size() > 2) return std::nullopt;
+  auto year = read_number(text.substr(0, first));
+  auto month = read_number(month_text);
+  auto day = read_number(day_text);
+  if (!year || !month || !day || *month < 1 || *day < 1 || *year < 0 || *year > 9999)
+    return std::nullopt;
+  year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                      std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return std::nullopt;
+  return iso_date(year_month_day{sys_days{date} + days{1}});
 }
 
 void check_time_dimension(const TimeDimensionQuery& query,

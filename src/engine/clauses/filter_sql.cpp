@@ -75,14 +75,17 @@ void append_leaf(GeneratorContext& context, const BoundFilter& bound, const Alia
     if (!measure) throw query_error("Measure '" + path + "' not found");
     leaves.measure = true;
     append_measure_sql(context, alias, *measure, no_entities(), operand);
-    return append_operator_condition(out, operand, *filter.op, filter.values, path);
+    return append_operator_condition(out, context.dialect, operand, true, *filter.op, filter.values,
+                                     path);
   }
   const Dimension* dimension = member.found.dimension;
   if (!dimension) throw query_error("Filter member '" + path + "' not found");
   leaves.dimension = true;
   operand = dimension_operand(context, *dimension, member.view, alias);
   if (append_boolean_shortcut(*dimension, filter, operand, out.text)) return;
-  append_operator_condition(out, operand, *filter.op, filter.values, path);
+  const bool numeric = dimension->type == DimensionType::Number;
+  append_operator_condition(out, context.dialect, operand, numeric, *filter.op, filter.values,
+                            path);
 }
 
 BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,

@@ -1,12 +1,9 @@
 #include "engine/clauses/operator_condition.h"
 
-#include <charconv>
-#include <chrono>
 #include <optional>
 
 #include "common/failure.h"
-#include "common/iso_date.h"
-#include "common/unicode.h"
+#include "engine/binding/date_range.h"
 
 namespace orvane {
 namespace {
@@ -17,26 +14,38 @@ using Op = FilterOperator;
 // takes its place where that text ends.
 struct Binder {
   BoundSql& condition;
+  Dialect dialect;
+  // The member is a number (a measure or a number dimension): its equality and order
+  // comparisons read the bound text as a number.
+  bool numeric_member;
 
-  void bind(std::string value) { condition.bind(std::move(value)); }
+  // Binds `value` where the text ends; `as_number` when the member compares as a number.
+  void bind(std::string value, bool as_number = false) {
+    const PlaceholderEnclosure enclosure =
+        as_number ? numeric_placeholder_enclosure(dialect) : PlaceholderEnclosure{};
+    condition.text.append(enclosure.before);
+    condition.bind(std::move(value));
+    condition.text.append(enclosure.after);
+  }
 };
 
 // "member op placeholder", binding `value`.
 void append_comparison(std::string& out, std::string_view member, std::string_view op,
-                       Binder& binder, std::string value) {
+                       Binder& binder, std::string value, bool as_number = false) {
   out.append(member).append(" ").append(op).append(" ");
-  binder.bind(std::move(value));
+  binder.bind(std::move(value), as_number);
 }
 
 // equals / notEquals: one value compares, several form a list.
 void append_membership(std::string& out, Binder& binder, std::string_view member,
                        const std::vector<std::string>& values, bool negated) {
   if (values.size() == 1)
-    return append_comparison(out, member, negated ? "<>" : "=", binder, values[0]);
+    return append_comparison(out, member, negated ? "<>" : "=", binder, values[0],
+                             binder.numeric_member);
   out.append(member).append(negated ? " NOT IN (" : " IN (");
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out.append(", ");
-    binder.bind(values[i]);
+    binder.bind(values[i], binder.numeric_member);
   }
   out.append(")");
 }
@@ -82,7 +91,6 @@ void append_like_condition(std::string& out, Binder& binder, std::string_view me
 std::optional<std::string_view> single_value_comparison(Op op) {
   switch (op) {
     case Op::Gt:
-    case Op::AfterDate:
       return ">";
     case Op::Gte:
     case Op::AfterOrOnDate:
@@ -91,41 +99,21 @@ std::optional<std::string_view> single_value_comparison(Op op) {
     case Op::BeforeDate:
       return "<";
     case Op::Lte:
-    case Op::BeforeOrOnDate:
       return "<=";
     default:
       return std::nullopt;
   }
 }
 
-std::optional<int> read_number(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
-// The day after a "year-month-day" date, as "%Y-%m-%d"; nothing when the text is not a date.
-std::optional<std::string> next_day(std::string_view text) {
-  text = trim_unicode_whitespace(text);
-  std::size_t first = text.find('-', 1);
-  if (first == std::string_view::npos) return std::nullopt;
-  std::size_t second = text.find('-', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  std::string_view month_text = text.substr(first + 1, second - first - 1);
-  std::string_view day_text = text.substr(second + 1);
-  if (month_text.size() > 2 || day_text.size() > 2) return std::nullopt;
-  auto year = read_number(text.substr(0, first));
-  auto month = read_number(month_text);
-  auto day = read_number(day_text);
-  if (!year || !month || !day || *month < 1 || *day < 1 || *year < 0 || *year > 9999)
-    return std::nullopt;
-  std::chrono::year_month_day date{std::chrono::year(*year),
-                                   std::chrono::month(static_cast<unsigned>(*month)),
-                                   std::chrono::day(static_cast<unsigned>(*day))};
-  if (!date.ok()) return std::nullopt;
-  std::chrono::year_month_day next{std::chrono::sys_days(date) + std::chrono::days(1)};
-  return iso_date(next);
+// An inclusive or exclusive bound on a date: given as a bare date, the value is compared as the
+// start of the next day (`next_day_op`), so timestamps during the day itself count as on it; a
+// value with a time part keeps `plain_op`.
+void append_whole_day_bound(std::string& out, Binder& binder, std::string_view member,
+                            const std::string& value, std::string_view next_day_op,
+                            std::string_view plain_op) {
+  if (std::optional<std::string> next = day_after(value))
+    return append_comparison(out, member, next_day_op, binder, std::move(*next));
+  append_comparison(out, member, plain_op, binder, value);
 }
 
 void append_date_range(std::string& out, Binder& binder, std::string_view member,
@@ -137,20 +125,20 @@ void append_date_range(std::string& out, Binder& binder, std::string_view member
     out.append("(");
     append_comparison(out, member, "<", binder, values[0]);
     out.append(" OR ");
-    append_comparison(out, member, ">", binder, values[1]);
+    append_whole_day_bound(out, binder, member, values[1], ">=", ">");
     out.append(")");
     return;
   }
   append_comparison(out, member, ">=", binder, values[0]);
   out.append(" AND ");
-  append_comparison(out, member, "<=", binder, values[1]);
+  append_whole_day_bound(out, binder, member, values[1], "<", "<=");
 }
 
 void append_on_the_date(std::string& out, Binder& binder, std::string_view member,
                         const std::string& value) {
   append_comparison(out, member, ">=", binder, value);
   out.append(" AND ");
-  append_comparison(out, member, "<", binder, next_day(value).value_or(value));
+  append_comparison(out, member, "<", binder, day_after(value).value_or(value));
 }
 
 [[noreturn]] void missing_values(std::string_view member_path, Op op, std::string_view needed) {
@@ -161,10 +149,11 @@ void append_on_the_date(std::string& out, Binder& binder, std::string_view membe
 
 }  // namespace
 
-void append_operator_condition(BoundSql& condition, std::string_view member_sql, FilterOperator op,
+void append_operator_condition(BoundSql& condition, Dialect dialect, std::string_view member_sql,
+                               bool numeric_member, FilterOperator op,
                                const std::vector<std::string>& values,
                                std::string_view member_path) {
-  Binder binder{condition};
+  Binder binder{condition, dialect, numeric_member};
   std::string& out = condition.text;
   if (op == Op::Set) {
     out.append(member_sql).append(" IS NOT NULL");
@@ -186,7 +175,12 @@ void append_operator_condition(BoundSql& condition, std::string_view member_sql,
   }
   if (values.empty()) missing_values(member_path, op, "a value");
   if (op == Op::OnTheDate) return append_on_the_date(out, binder, member_sql, values[0]);
-  append_comparison(out, member_sql, *single_value_comparison(op), binder, values[0]);
+  if (op == Op::BeforeOrOnDate)
+    return append_whole_day_bound(out, binder, member_sql, values[0], "<", "<=");
+  if (op == Op::AfterDate)
+    return append_whole_day_bound(out, binder, member_sql, values[0], ">=", ">");
+  append_comparison(out, member_sql, *single_value_comparison(op), binder, values[0],
+                    numeric_member);
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/list_notation.h"
+#include "engine/binding/date_range.h"
 #include "engine/member_sql/render_template.h"
 
 namespace orvane {
@@ -20,8 +21,10 @@ BoundSql date_range_condition(const PreparedTimeDimension& prepared) {
   BoundSql condition;
   condition.text.append(prepared.expression).append(" >= ");
   condition.bind(range[0]);
-  condition.text.append(" AND ").append(prepared.expression).append(" <= ");
-  condition.bind(range[1]);
+  // The end is inclusive: a bare date takes in the whole day, up to the start of the next.
+  std::optional<std::string> after_end = day_after(range[1]);
+  condition.text.append(" AND ").append(prepared.expression).append(after_end ? " < " : " <= ");
+  condition.bind(after_end ? std::move(*after_end) : range[1]);
   return condition;
 }
 

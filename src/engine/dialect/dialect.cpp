@@ -211,6 +211,11 @@ void append_placeholder(std::string& out, Dialect dialect, std::size_t position)
   }
 }
 
+PlaceholderEnclosure numeric_placeholder_enclosure(Dialect dialect) {
+  if (dialect == D::Sqlite) return {"CAST(", " AS NUMERIC)"};
+  return {};
+}
+
 void append_truncated_to_granularity(std::string& out, Dialect dialect,
                                      std::string_view granularity, std::string_view expression) {
   ensure_splice_safe("granularity", granularity);

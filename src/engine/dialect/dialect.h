@@ -38,6 +38,14 @@ bool uses_positional_placeholders(Dialect dialect);
 
 // Appends the placeholder for the parameter at 0-based `position`.
 void append_placeholder(std::string& out, Dialect dialect, std::size_t position);
+// What is written before and after a placeholder whose value is compared with a number. SQLite
+// compares a computed value (an aggregate, an arithmetic expression) with a text parameter as
+// text, and every number sorts before every text, so there the value is cast to a number first;
+// elsewhere nothing.
+struct PlaceholderEnclosure {
+  std::string_view before, after;
+};
+PlaceholderEnclosure numeric_placeholder_enclosure(Dialect dialect);
 
 // Granularity and zone texts are written into SQL: both throw a query error for a text holding a
 // single quote, a backslash or a control character. The truncation is appended to `out`.
