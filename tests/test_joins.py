@@ -183,6 +183,23 @@ def test_view_pulled_in_by_an_expression_must_be_reachable():
     assert str(failure.value) == "Join error: No join path found between 'orders' and 'weather'"
 
 
+# The views a measure needs are found through its own view's members as well: a bare
+# `{{ member }}` whose filter, expression or further members name another view joins that view.
+@pytest.mark.parametrize("expr", [
+    "{{ vip_count }} / {{ count }}",
+    "{{ vip_share_inner }}",  # two bare steps deep
+])
+def test_views_named_through_bare_member_references_are_joined(expr):
+    orders = ORDERS + (
+        "  - name: vip_count\n    type: count\n"
+        "    filters: [{expr: \"{{ customers.tier }} = 'vip'\"}]\n"
+        "  - name: vip_share_inner\n    type: number\n    expr: '{{ vip_count }} / {{ count }}'\n"
+        f"  - name: vip_share\n    type: number\n    expr: '{expr}'\n")
+    sql = compile_query([orders, CUSTOMERS], {"measures": ["orders.vip_share"]})["sql"]
+    assert joined_views(sql) == ["customers"]
+    assert 'COUNT(CASE WHEN ("customers"."tier") = \'vip\' THEN 1 END)' in sql
+
+
 @pytest.mark.parametrize("keys_on", ["foreign", "primary", "both"])
 def test_join_over_an_entity_without_keys_is_refused(keys_on):
     orders = view("orders", [("customer", "foreign", None if keys_on != "primary" else "customer_id")],

@@ -273,6 +273,14 @@ measures:
   - name: line_total
     type: sum
     expr: quantity * unit_price
+  - name: completed_units
+    type: sum
+    expr: quantity
+    filters:
+      - expr: "{{ orders.status }} = 'completed'"
+  - name: completed_share
+    type: number
+    expr: "1.0 * {{ completed_units }} / {{ units }}"
 """
 
 VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW]

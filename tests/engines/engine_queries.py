@@ -463,6 +463,14 @@ JOIN_CASES: list[Case] = [
          lambda d: answer([i for i in items(d) if order_of(d)[i["order_id"]]["status"] != "cancelled"],
                           lambda i: (order_of(d)[i["order_id"]]["channel"],), total("quantity")),
          joins=True),
+    Case("measure_needing_another_view", "a measure over same-view measures, one filtered on "
+         "another view (that view joined)",
+         {"measures": ["order_items.completed_share"], "dimensions": ["order_items.category"]},
+         lambda d: answer(items(d), lambda i: (i["category"],), lambda g: sum(
+             i["quantity"] for i in g if order_of(d)[i["order_id"]]["status"] == "completed")
+             / sum(i["quantity"] for i in g)),
+         # MariaDB divides a decimal to four more places (div_precision_increment).
+         joins=True, tolerance=1e-4),
     Case("promoted_measure", "a measure promoted to the view its entity points at",
          {"measures": ["customers.revenue"], "dimensions": ["customers.segment"]},
          lambda d: answer(orders(d), lambda o: (customer_of(d)[o["customer_id"]]["segment"],),

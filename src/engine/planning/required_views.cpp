@@ -104,6 +104,12 @@ std::vector<std::string> required_views(const Engine& engine, const BoundRequest
     // A member without references adds nothing however often it is met.
     if (!any_reference(named) || !seen.insert(pair).second) continue;
     visit_expressions(named, [&](std::string_view expression) {
+      // A bare `{{ member }}` is a member of the same view, rendered in place: the views its
+      // own expressions name are needed as well.
+      for (std::string_view name : bare_references(expression)) {
+        const MemberKind* kind = engine.member_index.kind_of(pair.first, name);
+        if (kind && *kind != MemberKind::Segment) work.push_back({{pair.first, name}, nullptr});
+      }
       for (const auto& [first, second] : dotted_references(expression)) {
         if (first == "variables") continue;
         if (engine.find_view(first)) {

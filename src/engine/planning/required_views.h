@@ -11,8 +11,9 @@
 namespace orvane {
 
 // `start` extended, in order of discovery, by the views that the expressions of the request's
-// members refer to, directly or through other members; `{{ entity.field }}` brings in the first
-// view (by name) owning the entity unless one owner is already required.
+// members refer to, directly or through other members (`{{ view.member }}`, and `{{ member }}`
+// of the same view); `{{ entity.field }}` brings in the first view (by name) owning the entity
+// unless one owner is already required.
 std::vector<std::string> required_views(const Engine& engine, const BoundRequest& request,
                                         std::vector<std::string> start);
 
