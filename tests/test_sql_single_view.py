@@ -289,6 +289,30 @@ def test_filter_on_a_subquery_dimension_uses_the_subquery():
     assert result["params"] == ["2"]
 
 
+ORDER_COUNT_SUBQUERY = ('(SELECT COUNT(*) FROM analytics.orders AS "orders" WHERE '
+                        '"orders"."customer_id" = "customers"."id")')
+
+
+# Wherever a template names a subquery dimension, the subquery stands in for it: its measure
+# alone would put an aggregate of another view into the outer statement.
+@pytest.mark.parametrize("extra, query, fragment", [
+    ("segments:\n  - {name: loyal, expr: '{{ order_count }} >= 5'}\n",
+     {"measures": ["customers.count"], "segments": ["customers.loyal"]},
+     f"\nWHERE\n  ({ORDER_COUNT_SUBQUERY}) >= 5\n"),
+    ("segments:\n  - {name: loyal, expr: '{{ customers.order_count }} > 0'}\n",
+     {"measures": ["customers.count"], "segments": ["customers.loyal"]},
+     f"\nWHERE\n  ({ORDER_COUNT_SUBQUERY}) > 0\n"),
+    ("", {"dimensions": ["customers.has_orders"]},
+     f"\n  CASE WHEN ({ORDER_COUNT_SUBQUERY}) > 0 THEN 'yes' END AS "),
+])
+def test_templates_naming_a_subquery_dimension_use_the_subquery(extra, query, fragment):
+    customers = edited(CUSTOMERS, "measures:", "  - {name: has_orders, type: string, expr: "
+                       "\"CASE WHEN {{ order_count }} > 0 THEN 'yes' END\"}\nmeasures:") + extra
+    result = compile_query([ORDERS, customers], query)
+    assert fragment in result["sql"]
+    assert "JOIN" not in result["sql"]
+
+
 def test_subquery_dimension_over_a_keyless_entity_is_a_join_error():
     keyless_orders = edited(ORDERS, "{name: customer, type: foreign, key: customer_id}",
                                     "{name: customer, type: foreign}")

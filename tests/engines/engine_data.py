@@ -200,12 +200,17 @@ dimensions:
     type: number
     expr: "{{ orders.count }}"
     sub_query: true
+  - name: buyer_kind
+    type: string
+    expr: "CASE WHEN {{ order_count }} > 1 THEN 'repeat' WHEN {{ order_count }} = 1 THEN 'once' ELSE 'never' END"
 measures:
   - name: count
     type: count
 segments:
   - name: vip
     expr: "is_vip = TRUE"
+  - name: frequent
+    expr: "{{ order_count }} >= 10"
 """
 
 REGIONS_VIEW = """

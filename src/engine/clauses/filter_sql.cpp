@@ -5,10 +5,10 @@
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
 #include "engine/clauses/operator_condition.h"
-#include "engine/clauses/subquery_dimension.h"
 #include "engine/member_sql/column_qualifier.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
+#include "engine/member_sql/subquery_dimension.h"
 
 namespace orvane {
 namespace {

@@ -5,9 +5,9 @@
 #include "common/decimal_text.h"
 #include "common/failure.h"
 #include "engine/binding/date_range.h"
-#include "engine/clauses/subquery_dimension.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
+#include "engine/member_sql/subquery_dimension.h"
 
 namespace orvane {
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/binding/member_path.h"
 #include "engine/member_sql/column_qualifier.h"
 #include "engine/member_sql/measure_sql.h"
+#include "engine/member_sql/subquery_dimension.h"
 #include "schema/syntax/template_scan.h"
 
 namespace orvane {
@@ -120,7 +121,12 @@ void append_dotted_replacement(GeneratorContext& context, std::string_view alias
   if (view && kind && *kind == MemberKind::Dimension) {
     if (const Dimension* dimension = find_dimension(*view, second)) {
       out.append("(");
-      append_rendered(context, render_alias, dimension->expr, entities, out);
+      // A subquery dimension's expression names another view's measure: only its correlated
+      // subquery computes it per row (the measure alone would aggregate the outer statement).
+      if (dimension->sub_query.value_or(false))
+        out.append(subquery_dimension_sql(context, *dimension, first, render_alias));
+      else
+        append_rendered(context, render_alias, dimension->expr, entities, out);
       out.append(")");
       return;
     }

@@ -1,4 +1,4 @@
-#include "engine/clauses/subquery_dimension.h"
+#include "engine/member_sql/subquery_dimension.h"
 
 #include "common/failure.h"
 #include "common/unicode.h"
