@@ -133,6 +133,9 @@ MEASURES = """
   - {name: ahead, type: sum, expr: amount, filters: [{expr: t}],
      rolling_window: {trailing: current row, leading: unbounded}}
   - {name: trailing_ratio, type: number, expr: "{{ revenue }}", rolling_window: {trailing: " 03 days "}}
+  - {name: mean, type: average, expr: amount, rolling_window: {trailing: 2 months}}
+  - {name: lowest, type: min, expr: amount, rolling_window: {trailing: " 02 rows "}}
+  - {name: rolling_buyers, type: count_distinct, expr: id, rolling_window: {trailing: 2 rows}}
 """
 
 
@@ -155,21 +158,77 @@ MEASURES = """
     ("middle", "clickhouse", 'quantileExactInclusive(0.5)(toFloat64("orders"."amount"))'),
     ("ratio", "postgres", '(SUM("orders"."amount")) / NULLIF((COUNT(*)), 0)'),
     ("per_order", "postgres", '(SUM("orders"."amount")) / 2'),
-    ("rolling", "postgres",
-     'SUM("orders"."amount") OVER (ORDER BY 1 ROWS BETWEEN 7 PRECEDING AND CURRENT ROW)'),
-    ("running", "postgres",
-     "COUNT(*) OVER (ORDER BY 1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)"),
-    ("loose", "postgres", 'MAX("orders"."amount") OVER (ORDER BY 1 ROWS BETWEEN last week '
-                          "PRECEDING AND 2 FOLLOWING)"),
-    ("ahead", "postgres", 'COALESCE(SUM(CASE WHEN "orders"."t" THEN "orders"."amount" END) OVER '
-                          "(ORDER BY 1 ROWS BETWEEN CURRENT ROW AND UNBOUNDED FOLLOWING), 0)"),
-    ("trailing_ratio", "postgres", '(SUM("orders"."amount")) OVER (ORDER BY 1 ROWS BETWEEN 3 '
-                                   "PRECEDING AND CURRENT ROW)"),
 ])
 def test_measure_aggregation(measure, dialect, expected):
     view = orders_view(extra_measures=MEASURES)
     sql = orvane.compile([view], json.dumps({"measures": [f"orders.{measure}"]}), dialect)["sql"]
     assert sql.split("\n")[1].startswith(f"  {expected} AS ")
+
+
+ROLLING_QUERY = {"dimensions": ["orders.status"],
+                 "time_dimensions": [{"dimension": "orders.t", "granularity": "month"}]}
+# A rolling window runs over the grouped rows: the per-bucket aggregate, aggregated again, in the
+# order of the time bucket, within each value of the other dimensions.
+OVER = 'OVER (PARTITION BY "orders"."status" ORDER BY date_trunc(\'month\', "orders"."t") ROWS BETWEEN'
+
+
+@pytest.mark.parametrize("measure, dialect, expected", [
+    ("rolling", "postgres", f'SUM(SUM("orders"."amount")) {OVER} 7 PRECEDING AND CURRENT ROW)'),
+    ("running", "postgres", f"SUM(COUNT(*)) {OVER} UNBOUNDED PRECEDING AND CURRENT ROW)"),
+    ("loose", "postgres", f'MAX(MAX("orders"."amount")) {OVER} last week PRECEDING AND 2 FOLLOWING)'),
+    ("lowest", "postgres", f'MIN(MIN("orders"."amount")) {OVER} 2 PRECEDING AND CURRENT ROW)'),
+    ("ahead", "postgres", 'COALESCE(SUM(SUM(CASE WHEN "orders"."t" THEN "orders"."amount" END)) '
+                          f"{OVER} CURRENT ROW AND UNBOUNDED FOLLOWING), 0)"),
+    ("mean", "postgres", f'CAST(SUM(SUM("orders"."amount")) {OVER} 2 PRECEDING AND CURRENT ROW) '
+                         f'AS DOUBLE PRECISION) / NULLIF(SUM(COUNT("orders"."amount")) {OVER} 2 '
+                         "PRECEDING AND CURRENT ROW), 0)"),
+    ("mean", "clickhouse", "toFloat64(SUM(SUM(\"orders\".\"amount\")) OVER (PARTITION BY "
+                           "\"orders\".\"status\" ORDER BY toStartOfMonth(\"orders\".\"t\")"),
+    ("mean", "sqlite", 'CAST(SUM(SUM("orders"."amount")) OVER (PARTITION BY "orders"."status" '
+                       "ORDER BY date(\"orders\".\"t\", 'start of month') ROWS BETWEEN 2 "
+                       "PRECEDING AND CURRENT ROW) AS REAL) / NULLIF("),
+])
+def test_rolling_window_over_the_grouped_rows(measure, dialect, expected):
+    view = orders_view(extra_measures=MEASURES)
+    query = dict(ROLLING_QUERY, measures=[f"orders.{measure}"])
+    sql = orvane.compile([view], json.dumps(query), dialect)["sql"]
+    assert sql.split("\n")[3].startswith(f"  {expected}")
+
+
+def test_rolling_window_orders_by_the_first_bucket_within_the_others():
+    view = orders_view(extra_measures=MEASURES)
+    query = {"measures": ["orders.running"], "time_dimensions": [
+        {"dimension": "orders.t", "granularity": "week"},
+        {"dimension": "orders.t", "granularity": "year"}]}
+    sql = orvane.compile([view], json.dumps(query), "postgres")["sql"]
+    assert ("SUM(COUNT(*)) OVER (PARTITION BY date_trunc('year', \"orders\".\"t\") "
+            "ORDER BY date_trunc('week', \"orders\".\"t\") ROWS BETWEEN") in sql
+
+
+NO_BUCKET = ("Query error: Rolling measure 'rolling' needs a time dimension with a granularity in "
+             "the query and can only be selected: its window runs over the grouped rows in time "
+             "order.")
+
+
+@pytest.mark.parametrize("query, message", [
+    ({"measures": ["orders.rolling"], "dimensions": ["orders.status"]}, NO_BUCKET),
+    ({"measures": ["orders.rolling"],
+      "time_dimensions": [{"dimension": "orders.t", "date_range": ["2024-01-01", "2024-01-31"]}]},
+     NO_BUCKET),
+    (dict(ROLLING_QUERY, measures=["orders.count"],
+          filters=[{"member": "orders.rolling", "operator": "gt", "values": ["1"]}]), NO_BUCKET),
+    (dict(ROLLING_QUERY, measures=["orders.trailing_ratio"]),
+     "Query error: Rolling measure 'trailing_ratio' is of type number, which cannot be rolled up "
+     "from time buckets: a rolling window takes count, sum, average, min or max."),
+    (dict(ROLLING_QUERY, measures=["orders.rolling_buyers"]),
+     "Query error: Rolling measure 'rolling_buyers' is of type count_distinct, which cannot be "
+     "rolled up from time buckets: a rolling window takes count, sum, average, min or max."),
+])
+def test_rolling_measures_that_cannot_be_built_are_refused(query, message):
+    view = orders_view(extra_measures=MEASURES)
+    with pytest.raises(ValueError) as refusal:
+        orvane.compile([view], json.dumps(query), "postgres")
+    assert str(refusal.value) == message
 
 
 @pytest.mark.parametrize("dialect", ["mysql", "domo", "sqlite", "bigquery", "presto"])

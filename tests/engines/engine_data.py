@@ -159,6 +159,19 @@ measures:
   - name: revenue_per_order
     type: number
     expr: "{{ revenue }} / {{ count }}"
+  - name: rolling_revenue
+    type: sum
+    expr: amount
+    rolling_window:
+      trailing: 2 months
+  - name: rolling_average
+    type: average
+    expr: amount
+    rolling_window:
+      trailing: 2 months
+  - name: running_count
+    type: count
+    rolling_window: {}
 segments:
   - name: completed
     expr: "status = 'completed'"
@@ -286,6 +299,11 @@ measures:
   - name: completed_share
     type: number
     expr: "1.0 * {{ completed_units }} / {{ units }}"
+  - name: rolling_average_quantity
+    type: average
+    expr: quantity
+    rolling_window:
+      trailing: 2 months
 """
 
 VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW]

@@ -95,6 +95,25 @@ def truncate(value, granularity: str) -> dt.date:
     return d
 
 
+def rolling(rows, key, bucket, *columns):
+    """One row per group of key(row) + bucket(row); each column is (preceding, measure): the
+    measure over the rows of this group and of the `preceding` groups before it (all of them
+    when None) among the groups with the same key, in bucket order."""
+    by_key: dict[tuple, dict] = {}
+    for row in rows:
+        by_key.setdefault(key(row), {}).setdefault(bucket(row), []).append(row)
+    result = []
+    for k, buckets in by_key.items():
+        order = sorted(buckets)
+        for i, b in enumerate(order):
+            values = []
+            for preceding, measure in columns:
+                first = 0 if preceding is None else max(0, i - preceding)
+                values.append(measure([r for c in order[first:i + 1] for r in buckets[c]]))
+            result.append(k + (b,) + tuple(values))
+    return result
+
+
 def local_time(value: dt.datetime, zone: str) -> dt.datetime:
     """A UTC wall-clock timestamp seen in another zone, as a wall-clock timestamp."""
     return value.replace(tzinfo=dt.timezone.utc).astimezone(ZoneInfo(zone)).replace(tzinfo=None)
@@ -346,6 +365,14 @@ CASES: list[Case] = [
                          "cut in UTC instead of America/New_York"),
                 "sqlite": ("wrong", "SQLite has no time zone data, so the sqlite dialect leaves "
                            "timestamps unconverted and days are cut in UTC")}),
+    Case("rolling_by_month", "rolling 3-month sum and average and a running count, by a dimension",
+         {"measures": ["orders.rolling_revenue", "orders.rolling_average", "orders.running_count"],
+          "dimensions": ["orders.channel"],
+          "time_dimensions": [{"dimension": "orders.created_at", "granularity": "month",
+                               "date_range": ["2024-01-01", "2024-12-31"]}]},
+         lambda d: rolling([r for r in orders(d) if between(r["created_at"], "2024-01-01", "2024-12-31")],
+                           lambda r: (r["channel"],), lambda r: truncate(r["created_at"], "month"),
+                           (2, total("amount")), (2, mean("amount")), (None, count))),
     Case("order_limit_offset", "ORDER BY a measure with LIMIT and OFFSET",
          {"measures": ["orders.revenue"], "dimensions": ["orders.customer_id"],
           "order": [{"id": "orders.revenue", "desc": True}], "limit": 5, "offset": 3},
@@ -480,6 +507,14 @@ JOIN_CASES: list[Case] = [
              / sum(i["quantity"] for i in g)),
          # MariaDB divides a decimal to four more places (div_precision_increment).
          joins=True, tolerance=1e-4),
+    Case("rolling_average_of_integers", "rolling average over an integer column, by a joined "
+         "time dimension",
+         {"measures": ["order_items.rolling_average_quantity"], "dimensions": ["order_items.category"],
+          "time_dimensions": [{"dimension": "orders.created_at", "granularity": "month"}]},
+         lambda d: rolling(items(d), lambda i: (i["category"],),
+                           lambda i: truncate(order_of(d)[i["order_id"]]["created_at"], "month"),
+                           (2, mean("quantity"))),
+         joins=True),
     Case("promoted_measure", "a measure promoted to the view its entity points at",
          {"measures": ["customers.revenue"], "dimensions": ["customers.segment"]},
          lambda d: answer(orders(d), lambda o: (customer_of(d)[o["customer_id"]]["segment"],),

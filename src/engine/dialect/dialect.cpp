@@ -346,6 +346,22 @@ std::string cast_to_date(Dialect dialect, std::string_view expression) {
   return "CAST(" + std::string(expression) + " AS DATE)";
 }
 
+std::string cast_to_real(Dialect dialect, std::string_view expression) {
+  switch (dialect) {
+    case D::Clickhouse:
+      return concat({"toFloat64(", expression, ")"});
+    case D::Postgres:
+    case D::Redshift:
+      return concat({"CAST(", expression, " AS DOUBLE PRECISION)"});
+    case D::Sqlite:
+      return concat({"CAST(", expression, " AS REAL)"});
+    case D::Bigquery:
+      return concat({"CAST(", expression, " AS FLOAT64)"});
+    default:
+      return concat({"CAST(", expression, " AS DOUBLE)"});
+  }
+}
+
 std::string date_literal(Dialect dialect, std::string_view text) {
   return cast_to_date(dialect, "'" + std::string(text) + "'");
 }

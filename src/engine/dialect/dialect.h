@@ -60,6 +60,9 @@ std::optional<std::string> exact_median(Dialect dialect, std::string_view value)
 std::string add_interval(Dialect dialect, std::string_view date_expression, std::int64_t count,
                          std::string_view unit);
 std::string cast_to_date(Dialect dialect, std::string_view expression);
+// The expression as a double-precision floating-point number, so that dividing it never
+// truncates as integer or fixed-scale decimal division would.
+std::string cast_to_real(Dialect dialect, std::string_view expression);
 std::string date_literal(Dialect dialect, std::string_view text);
 std::string null_safe_equals(Dialect dialect, std::string_view left, std::string_view right);
 

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/dialect/dialect.h"
 #include "engine/model/engine.h"
 
 namespace orvane {
+
+// The grouped rows a rolling measure's window runs over: ordered by the statement's time bucket
+// (its first time dimension with a granularity) and partitioned by its other grouping columns,
+// each written as the statement selects it.
+struct RollingWindowOrder {
+  std::string bucket;
+  std::vector<std::string> partition;
+};
 
 struct GeneratorContext {
   const Engine& engine;
@@ -16,6 +26,9 @@ struct GeneratorContext {
   std::uint32_t depth = 0;
   // Template renderings done so far in this call; bounds expansion through shared references.
   std::uint64_t renderings = 0;
+  // Set while a statement's select items are rendered, when the statement buckets time; rolling
+  // measures are refused wherever it is not set (conditions, subqueries, no time bucket).
+  const RollingWindowOrder* rolling_window = nullptr;
 
   explicit GeneratorContext(const Engine& e) : engine(e), dialect(e.dialect) {}
 };

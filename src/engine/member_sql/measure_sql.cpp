@@ -96,10 +96,6 @@ void append_aggregate(GeneratorContext& context, std::string_view alias, const M
   if (!head.empty()) out.append(")");
 }
 
-bool passes_through(MeasureType type) {
-  return type == MeasureType::Custom || type == MeasureType::Number;
-}
-
 void append_pass_through(GeneratorContext& context, std::string_view alias, const Measure& measure,
                          const EntityMap& entities, std::string_view missing_message,
                          std::string& out) {
@@ -128,19 +124,84 @@ std::string frame_bound(const std::optional<std::string>& bound, std::string_vie
   return window_bound_size(text) + std::string(direction);
 }
 
-void append_rolling(GeneratorContext& context, std::string_view alias, const Measure& measure,
-                    const EntityMap& entities, std::string& out) {
-  if (passes_through(measure.type))
-    append_pass_through(context, alias, measure, entities, "Pass-through measure requires an expr",
-                        out);
-  else
-    append_aggregate(context, alias, measure, entities, out);
-  const RollingWindow& window = *measure.rolling_window;
-  out.append(" OVER (ORDER BY 1 ROWS BETWEEN ")
+// The window over the grouped rows: partitioned by the statement's other grouping columns and
+// ordered by its time bucket, with the measure's frame.
+std::string window_clause(const RollingWindowOrder& order, const RollingWindow& window) {
+  std::string out = " OVER (";
+  for (std::size_t i = 0; i < order.partition.size(); ++i)
+    out.append(i ? ", " : "PARTITION BY ").append(order.partition[i]);
+  if (!order.partition.empty()) out.append(" ");
+  out.append("ORDER BY ")
+      .append(order.bucket)
+      .append(" ROWS BETWEEN ")
       .append(frame_bound(window.trailing, "unbounded", "UNBOUNDED PRECEDING", " PRECEDING"))
       .append(" AND ")
       .append(frame_bound(window.leading, "current row", "UNBOUNDED FOLLOWING", " FOLLOWING"))
       .append(")");
+  return out;
+}
+
+// Only these roll up from per-bucket values: sums and counts add, minima and maxima compare,
+// and an average is a sum over a count.
+bool rolls_up(MeasureType type) {
+  switch (type) {
+    case MeasureType::Count:
+    case MeasureType::Sum:
+    case MeasureType::Average:
+    case MeasureType::Min:
+    case MeasureType::Max:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const RollingWindowOrder& require_window_order(const GeneratorContext& context,
+                                               const Measure& measure) {
+  if (!rolls_up(measure.type))
+    throw query_error("Rolling measure '" + measure.name + "' is of type " +
+                      std::string(spelling(measure.type)) +
+                      ", which cannot be rolled up from time buckets: a rolling window takes "
+                      "count, sum, average, min or max.");
+  if (!context.rolling_window)
+    throw query_error("Rolling measure '" + measure.name +
+                      "' needs a time dimension with a granularity in the query and can only be "
+                      "selected: its window runs over the grouped rows in time order.");
+  return *context.rolling_window;
+}
+
+// The per-bucket aggregate of `type`'s kind around the measure's value, inside `outer`.
+void append_nested(GeneratorContext& context, std::string_view alias, const Measure& measure,
+                   const EntityMap& entities, std::string_view outer, MeasureType inner,
+                   std::string_view over, std::string& out) {
+  out.append(outer).append("(").append(aggregate_head(inner));
+  append_filtered_expression(context, alias, measure, entities, out);
+  out.append("))").append(over);
+}
+
+// The measure's aggregate per grouped row, aggregated again over the window of rows: SUM(SUM(x)),
+// SUM(COUNT(x)), MIN(MIN(x)), MAX(MAX(x)); an average is the windowed sum over the windowed count,
+// divided as real numbers (integer columns would divide as integers on some engines).
+void append_rolling(GeneratorContext& context, std::string_view alias, const Measure& measure,
+                    const EntityMap& entities, std::string& out) {
+  const RollingWindowOrder& order = require_window_order(context, measure);
+  const std::string over = window_clause(order, *measure.rolling_window);
+  switch (measure.type) {
+    case MeasureType::Average: {
+      std::string sum;
+      append_nested(context, alias, measure, entities, "SUM", MeasureType::Sum, over, sum);
+      out.append(cast_to_real(context.dialect, sum)).append(" / NULLIF(");
+      append_nested(context, alias, measure, entities, "SUM", MeasureType::Count, over, out);
+      out.append(", 0)");
+      return;
+    }
+    case MeasureType::Min:
+      return append_nested(context, alias, measure, entities, "MIN", MeasureType::Min, over, out);
+    case MeasureType::Max:
+      return append_nested(context, alias, measure, entities, "MAX", MeasureType::Max, over, out);
+    default:
+      return append_nested(context, alias, measure, entities, "SUM", measure.type, over, out);
+  }
 }
 
 }  // namespace

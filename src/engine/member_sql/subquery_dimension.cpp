@@ -1,5 +1,7 @@
 #include "engine/member_sql/subquery_dimension.h"
 
+#include <utility>
+
 #include "common/failure.h"
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
@@ -50,6 +52,21 @@ std::string correlation(GeneratorContext& context, std::string_view view, std::s
                    std::string(measure_view) + "' for subquery dimension");
 }
 
+// The subquery is a statement of its own: a rolling window of the statement around it does not
+// reach into it. The window is restored on every exit.
+class OuterWindowHidden {
+ public:
+  explicit OuterWindowHidden(GeneratorContext& context)
+      : context_(context), saved_(std::exchange(context.rolling_window, nullptr)) {}
+  ~OuterWindowHidden() { context_.rolling_window = saved_; }
+  OuterWindowHidden(const OuterWindowHidden&) = delete;
+  OuterWindowHidden& operator=(const OuterWindowHidden&) = delete;
+
+ private:
+  GeneratorContext& context_;
+  const RollingWindowOrder* saved_;
+};
+
 }  // namespace
 
 std::string subquery_dimension_sql(GeneratorContext& context, const Dimension& dimension,
@@ -65,7 +82,10 @@ std::string subquery_dimension_sql(GeneratorContext& context, const Dimension& d
     throw query_error("View '" + std::string(target.view) + "' not found for subquery dimension");
 
   std::string out = "(SELECT ";
-  append_measure_sql(context, target.view, *measure, no_entities(), out);
+  {
+    const OuterWindowHidden hidden(context);
+    append_measure_sql(context, target.view, *measure, no_entities(), out);
+  }
   std::string condition = correlation(context, view, alias, target.view);
   out.append(" FROM ");
   append_from_source(out, context.dialect, *measure_view);

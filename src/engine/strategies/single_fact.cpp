@@ -19,6 +19,25 @@ void reject_empty_projection(const Projection& projection) {
         "granularity. Segments, filters and date ranges only restrict rows.");
 }
 
+// Rolling measures run over the grouped rows in the order of the first time bucket, within each
+// combination of the other grouping columns (dimensions, then the other time buckets), each
+// written as it is selected. Without a time bucket there is no such order.
+std::optional<RollingWindowOrder> rolling_window_order(const Projection& projection) {
+  RollingWindowOrder order;
+  bool ordered = false;
+  for (std::size_t i = 0; i < projection.columns.size(); ++i) {
+    const std::string& expression = projection.statement.select[i].expression.text;
+    if (projection.columns[i].kind == ColumnKind::TimeDimension && !ordered) {
+      order.bucket = expression;
+      ordered = true;
+    } else {
+      order.partition.push_back(expression);
+    }
+  }
+  if (!ordered) return std::nullopt;
+  return order;
+}
+
 void reject_motif(const QueryRequest& request) {
   if (request.motif)
     throw sql_generation_error("motifs are not supported yet: the query names motif '" +
@@ -41,8 +60,11 @@ Projection build_single_fact(GeneratorContext& context, const BoundRequest& boun
   for (const auto& column : bound.time_dimensions)
     time_dimensions.push_back(
         add_time_dimension_item(context, column, request.timezone, aliases, entities, projection));
+  const std::optional<RollingWindowOrder> window = rolling_window_order(projection);
+  context.rolling_window = window ? &*window : nullptr;
   for (const auto& column : bound.measures)
     add_measure_item(context, column, aliases, entities, projection);
+  context.rolling_window = nullptr;
   reject_empty_projection(projection);
 
   Statement& statement = projection.statement;
