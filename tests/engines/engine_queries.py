@@ -534,7 +534,8 @@ JOIN_CASES: list[Case] = [
          {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"]},
          customers_and_revenue_by_segment, joins=True,
          known={dialect: ("fault", KEY_NAME_CLASH) for dialect in
-                ("duckdb", "sqlite", "postgres", "redshift", "mysql", "domo", "clickhouse")}),
+                ("duckdb", "sqlite", "postgres", "redshift", "mysql", "domo", "clickhouse",
+                 "databricks")}),
     Case("revenue_by_item_category", "fan-out: additive measures by a child dimension",
          {"measures": ["orders.revenue", "orders.count"], "dimensions": ["order_items.category"]},
          lambda d: [(category, sum(o["amount"] for o in found), len(found))
