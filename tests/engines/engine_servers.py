@@ -430,6 +430,9 @@ class SparkEngine:
             raise EngineUnavailable("no Java runtime (java) for Spark")
         self.session = (
             SparkSession.builder.master("local[1]").appName("orvane-engine-tests")
+            # Local only: no lookup of this host's name and no port open beyond loopback.
+            .config("spark.driver.bindAddress", "127.0.0.1")
+            .config("spark.driver.host", "127.0.0.1")
             .config("spark.ui.enabled", "false")
             .config("spark.ui.showConsoleProgress", "false")
             .config("spark.sql.shuffle.partitions", "1")
