@@ -99,10 +99,8 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
   return true;
 }
 
-bool extract_documents(PyObject* object, const char* parameter, bool optional,
-                       std::vector<std::string_view>& texts, PyObject*& keep_alive) {
-  keep_alive = nullptr;
-  texts.clear();
+bool extract_documents(PyObject* object, const char* parameter, bool optional, Owned& items,
+                       std::vector<std::string_view>& texts) {
   if (!object || (optional && object == Py_None)) return true;
   if (PyUnicode_Check(object)) {
     PyErr_SetString(PyExc_TypeError,
@@ -116,24 +114,23 @@ bool extract_documents(PyObject* object, const char* parameter, bool optional,
     note_parameter(parameter);
     return false;
   }
-  PyObject* items = PySequence_Fast(object, "expected a sequence of str");
-  if (!items) {
+  Owned sequence(PySequence_Fast(object, "expected a sequence of str"));
+  if (!sequence.get()) {
     note_parameter(parameter);
     return false;
   }
-  Py_ssize_t count = PySequence_Fast_GET_SIZE(items);
-  PyObject** elements = PySequence_Fast_ITEMS(items);
+  // A list, the caller's own among them, is copied: its items are then ours until the call ends.
+  Owned snapshot(PyList_Check(sequence.get()) ? PyList_AsTuple(sequence.get())
+                                              : sequence.release());
+  if (!snapshot.get()) return false;
+  const Py_ssize_t count = PyTuple_GET_SIZE(snapshot.get());
   texts.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
     std::string_view text;
-    if (!extract_text(elements[i], parameter, text)) {
-      Py_DECREF(items);
-      texts.clear();
-      return false;
-    }
+    if (!extract_text(PyTuple_GET_ITEM(snapshot.get(), i), parameter, text)) return false;
     texts.push_back(text);
   }
-  keep_alive = items;
+  if (count > 0) items = std::move(snapshot);
   return true;
 }
 

@@ -4,8 +4,12 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <array>
 #include <string_view>
 #include <vector>
+
+#include "python/owned.h"
+#include "schema/parser/loader.h"
 
 namespace orvane::python {
 
@@ -25,9 +29,20 @@ bool bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_
 // The text of a str argument. Returns false with the error set and noted.
 bool extract_text(PyObject* object, const char* parameter, std::string_view& text);
 
-// Texts of a document list: a sequence of str (never a str itself); None or absent gives an empty
-// list when `optional`. `keep_alive` receives the object owning the texts' storage.
-bool extract_documents(PyObject* object, const char* parameter, bool optional,
-                       std::vector<std::string_view>& texts, PyObject*& keep_alive);
+// The document lists of one call. Each list is copied into a tuple of its own as it is read, so
+// that the call holds a reference to every item whose text it reads: Python code that runs later
+// in the call (another argument's __iter__, another thread) may empty the caller's list, but
+// cannot free a text the call is still reading.
+struct CallDocuments {
+  // The tuples of views, topics, motifs and saved queries; null where a list is empty or absent.
+  std::array<Owned, 4> lists;
+  // Views into the UTF-8 text of the tuples' items.
+  DocumentTexts texts;
+};
+
+// Reads a document list, a sequence of str (never a str itself), into `items` and `texts`;
+// None or absent gives an empty list when `optional`. Returns false with TypeError set and noted.
+bool extract_documents(PyObject* object, const char* parameter, bool optional, Owned& items,
+                       std::vector<std::string_view>& texts);
 
 }  // namespace orvane::python

@@ -17,7 +17,7 @@ struct GeneratorContext {
   // Template renderings done so far in this call; bounds expansion through shared references.
   std::uint64_t renderings = 0;
 
-  explicit GeneratorContext(const Engine& e) : engine(e), dialect(e.dialect) {}
+  GeneratorContext(const Engine& e, Dialect d) : engine(e), dialect(d) {}
 };
 
 }  // namespace orvane

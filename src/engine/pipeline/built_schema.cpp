@@ -1,0 +1,34 @@
+#include "engine/pipeline/built_schema.h"
+
+#include <utility>
+
+#include "common/failure.h"
+
+namespace orvane {
+
+// A failure is kept as the exception it was, so that every later call raises exactly what this
+// one would have; anything that is not a Failure is left to propagate and is never kept.
+std::shared_ptr<const BuiltSchema> build_schema(const DocumentTexts& documents) {
+  auto schema = std::make_shared<BuiltSchema>();
+  SemanticLayer layer;
+  try {
+    layer = load_documents(documents, yaml::Documentation::CheckOnly);
+  } catch (const Failure&) {
+    schema->load_failure = std::current_exception();
+    return schema;
+  }
+  try {
+    schema->engine = std::make_unique<const Engine>(std::move(layer), schema->warnings);
+  } catch (const Failure&) {
+    schema->validation_failure = std::current_exception();
+  }
+  return schema;
+}
+
+void check_validation(const BuiltSchema& schema, std::span<const std::string>& warnings) {
+  if (schema.load_failure) std::rethrow_exception(schema.load_failure);
+  warnings = schema.warnings;
+  if (schema.validation_failure) std::rethrow_exception(schema.validation_failure);
+}
+
+}  // namespace orvane
