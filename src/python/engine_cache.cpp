@@ -8,10 +8,6 @@
 namespace orvane::python {
 namespace {
 
-// What a built schema or catalog is charged beyond its texts, per byte of text: the records,
-// indexes and listing built from a document take several times its size (measured over the
-// benchmark's schemas; see bench/).
-constexpr std::size_t kBuiltBytesPerTextByte = 8;
 // The fixed cost of an entry and of each document it references.
 constexpr std::size_t kEntryBytes = 512;
 constexpr std::size_t kDocumentBytes = 96;
@@ -51,11 +47,11 @@ bool equal_texts(const DocumentTexts& left, const DocumentTexts& right) {
          left.queries == right.queries;
 }
 
-std::size_t text_bytes(const DocumentTexts& texts) {
-  std::size_t bytes = 0;
-  for (const auto* list : lists_of(texts))
-    for (std::string_view text : *list) bytes += text.size() + kDocumentBytes;
-  return bytes;
+// The texts an entry keeps alive, with their str objects.
+std::size_t kept_text_bytes(const DocumentTexts& texts) {
+  std::size_t documents = 0;
+  for (const auto* list : lists_of(texts)) documents += list->size();
+  return text_bytes(texts) + documents * kDocumentBytes;
 }
 
 }  // namespace
@@ -147,9 +143,8 @@ EngineCache::Entries EngineCache::evict_until_fits(std::size_t charge) {
 
 // An entry is charged for its texts, which it keeps alive, and for what was built from them.
 void EngineCache::insert(Use use, const CallDocuments& documents, std::uint64_t content_hash,
-                         std::shared_ptr<const void> built) {
-  const std::size_t charge =
-      kEntryBytes + text_bytes(documents.texts) * (1 + kBuiltBytesPerTextByte);
+                         std::shared_ptr<const void> built, std::size_t built_bytes) {
+  const std::size_t charge = kEntryBytes + kept_text_bytes(documents.texts) + built_bytes;
   if (!enabled() || charge > capacity_) return;
   Entries fresh;
   Entry& entry = fresh.emplace_back();

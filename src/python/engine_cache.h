@@ -66,7 +66,8 @@ class EngineCache {
   template <typename Built>
   void insert(const CallDocuments& documents, std::uint64_t content_hash,
               std::shared_ptr<const Built> built) {
-    insert(use_of<Built>(), documents, content_hash, std::move(built));
+    const std::size_t built_bytes = built->footprint;
+    insert(use_of<Built>(), documents, content_hash, std::move(built), built_bytes);
   }
 
   // What the entries are charged, in bytes (for tests and the benchmark).
@@ -87,7 +88,7 @@ class EngineCache {
   std::shared_ptr<const void> find_equal(Use use, const CallDocuments& documents,
                                          std::uint64_t content_hash);
   void insert(Use use, const CallDocuments& documents, std::uint64_t content_hash,
-              std::shared_ptr<const void> built);
+              std::shared_ptr<const void> built, std::size_t built_bytes);
   Entries evict_until_fits(std::size_t charge);
   void unlink(Entries::iterator entry);
 

@@ -5,6 +5,21 @@
 #include "common/failure.h"
 
 namespace orvane {
+namespace {
+
+// The loaded records and the member index take a few times the bytes of the texts they come from
+// (measured over generated and hand-written schemas: two to three and a half); the promotion
+// index is counted as it is, since it can grow faster than the texts.
+constexpr std::size_t kBuiltBytesPerTextByte = 4;
+
+std::size_t estimate_footprint(const BuiltSchema& schema, const DocumentTexts& documents) {
+  std::size_t bytes = sizeof(BuiltSchema) + text_bytes(documents) * kBuiltBytesPerTextByte;
+  for (const auto& warning : schema.warnings) bytes += sizeof(warning) + warning.capacity();
+  if (schema.engine) bytes += sizeof(Engine) + schema.engine->induced_measures.footprint();
+  return bytes;
+}
+
+}  // namespace
 
 // A failure is kept as the exception it was, so that every later call raises exactly what this
 // one would have; anything that is not a Failure is left to propagate and is never kept.
@@ -22,6 +37,7 @@ std::shared_ptr<const BuiltSchema> build_schema(const DocumentTexts& documents) 
   } catch (const Failure&) {
     schema->validation_failure = std::current_exception();
   }
+  schema->footprint = estimate_footprint(*schema, documents);
   return schema;
 }
 

@@ -23,6 +23,8 @@ struct BuiltSchema {
   // As validation raised it: a Failure without a prefix, or an EngineError.
   std::exception_ptr validation_failure;
   std::unique_ptr<const Engine> engine;
+  // An estimate of the memory all this holds, in bytes.
+  std::size_t footprint = 0;
 };
 
 // Loads the documents (views keep only checked documentation) and builds the engine. Only what

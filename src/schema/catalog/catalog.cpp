@@ -192,6 +192,7 @@ CatalogListing list_catalog_documents(const DocumentTexts& documents) {
     return catalog;
   }
   catalog.listing = list_catalog(layer);
+  catalog.footprint = footprint(catalog.listing);
   return catalog;
 }
 

@@ -17,6 +17,8 @@ Value list_catalog(const SemanticLayer& layer);
 struct CatalogListing {
   std::exception_ptr load_failure;
   Value listing;
+  // An estimate of the memory the listing holds, in bytes.
+  std::size_t footprint = 0;
 };
 
 // Loads every document with its documentation and lists it. Only what no call could keep
