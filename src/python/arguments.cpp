@@ -89,6 +89,12 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
     note_parameter(parameter);
     return false;
   }
+  // Compact ASCII text, nearly every document, is its own UTF-8: no call needed to find it.
+  if (PyUnicode_IS_COMPACT_ASCII(object)) {
+    text = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)),
+                            static_cast<std::size_t>(PyUnicode_GET_LENGTH(object)));
+    return true;
+  }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(object, &size);
   if (!data) {
@@ -97,6 +103,36 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
   }
   text = std::string_view(data, static_cast<std::size_t>(size));
   return true;
+}
+
+namespace {
+
+bool read_in_place(PyObject* list, std::span<PyObject* const>& items) {
+  if (PyList_CheckExact(list) || PyTuple_CheckExact(list)) {
+    items = {PySequence_Fast_ITEMS(list), static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list))};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DocumentItems items_of(const CallDocuments& documents) {
+  DocumentItems items;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    if (PyObject* tuple = documents.lists[k].get())
+      items[k] = {&PyTuple_GET_ITEM(tuple, 0), static_cast<std::size_t>(PyTuple_GET_SIZE(tuple))};
+  return items;
+}
+
+std::optional<DocumentItems> items_in_place(PyObject* views, std::span<PyObject* const> optional) {
+  DocumentItems items;
+  if (!read_in_place(views, items[0])) return std::nullopt;
+  for (std::size_t k = 0; k < optional.size(); ++k) {
+    PyObject* list = optional[k];
+    if (list && list != Py_None && !read_in_place(list, items[k + 1])) return std::nullopt;
+  }
+  return items;
 }
 
 bool extract_documents(PyObject* object, const char* parameter, bool optional, Owned& items,

@@ -5,6 +5,8 @@
 #include <Python.h>
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +41,17 @@ struct CallDocuments {
   // Views into the UTF-8 text of the tuples' items.
   DocumentTexts texts;
 };
+
+// The items of the four document lists, by identity.
+using DocumentItems = std::array<std::span<PyObject* const>, 4>;
+
+// The items of `documents`' tuples.
+DocumentItems items_of(const CallDocuments& documents);
+
+// The items of document lists as the caller passed them (null for an absent one), read in place
+// without running Python code or reading any text: only when `views` is an exact list or tuple and
+// each of `optional` is absent, None, or one. Nothing otherwise. Valid until Python code runs.
+std::optional<DocumentItems> items_in_place(PyObject* views, std::span<PyObject* const> optional);
 
 // Reads a document list, a sequence of str (never a str itself), into `items` and `texts`;
 // None or absent gives an empty list when `optional`. Returns false with TypeError set and noted.

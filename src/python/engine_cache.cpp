@@ -1,5 +1,6 @@
 #include "python/engine_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -20,25 +21,19 @@ const std::array<const std::vector<std::string_view>*, 4> lists_of(const Documen
   return {&texts.views, &texts.topics, &texts.motifs, &texts.queries};
 }
 
-// The items of the four tuples, list boundaries included: the same objects give the same hash.
-std::uint64_t hash_identities(const CallDocuments& documents) {
+// The items of the four lists, list boundaries included: the same objects give the same hash.
+std::uint64_t hash_identities(const DocumentItems& items) {
   std::uint64_t seed = 0;
-  for (const Owned& list : documents.lists) {
-    const Py_ssize_t count = list.get() ? PyTuple_GET_SIZE(list.get()) : 0;
-    seed = mix(seed, static_cast<std::uint64_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i)
-      seed = mix(seed, reinterpret_cast<std::uintptr_t>(PyTuple_GET_ITEM(list.get(), i)));
+  for (const auto& list : items) {
+    seed = mix(seed, list.size());
+    for (PyObject* item : list) seed = mix(seed, reinterpret_cast<std::uintptr_t>(item));
   }
   return seed;
 }
 
-bool same_items(PyObject* left, PyObject* right) {
-  if (left == right) return true;
-  if (!left || !right) return false;
-  const Py_ssize_t count = PyTuple_GET_SIZE(left);
-  if (PyTuple_GET_SIZE(right) != count) return false;
-  for (Py_ssize_t i = 0; i < count; ++i)
-    if (PyTuple_GET_ITEM(left, i) != PyTuple_GET_ITEM(right, i)) return false;
+bool same_items(const DocumentItems& left, const DocumentItems& right) {
+  for (std::size_t k = 0; k < left.size(); ++k)
+    if (!std::equal(left[k].begin(), left[k].end(), right[k].begin(), right[k].end())) return false;
   return true;
 }
 
@@ -68,6 +63,7 @@ std::uint64_t hash_contents(const DocumentTexts& texts) {
 struct EngineCache::Entry {
   Use use;
   std::array<Owned, 4> lists;  // new references to the call's tuples: the texts' owners
+  DocumentItems items;         // the tuples' items
   DocumentTexts texts;
   std::uint64_t identity_hash;
   std::uint64_t content_hash;
@@ -84,18 +80,14 @@ std::size_t EngineCache::charged_bytes() const {
   return charged_;
 }
 
-std::shared_ptr<const void> EngineCache::find_same(Use use, const CallDocuments& documents) {
+std::shared_ptr<const void> EngineCache::find_same(Use use, const DocumentItems& items) {
   if (!enabled()) return nullptr;
-  const std::uint64_t hash = hash_identities(documents);
+  const std::uint64_t hash = hash_identities(items);
   std::lock_guard lock(mutex_);
   auto [first, last] = by_identity_.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     Entry& entry = *it->second;
-    if (entry.use != use) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < entry.lists.size() && same; ++k)
-      same = same_items(entry.lists[k].get(), documents.lists[k].get());
-    if (!same) continue;
+    if (entry.use != use || !same_items(entry.items, items)) continue;
     entries_.splice(entries_.begin(), entries_, it->second);
     return entry.built;
   }
@@ -152,7 +144,8 @@ void EngineCache::insert(Use use, const CallDocuments& documents, std::uint64_t 
   for (std::size_t k = 0; k < entry.lists.size(); ++k)
     entry.lists[k] = Owned(Py_XNewRef(documents.lists[k].get()));
   entry.texts = documents.texts;
-  entry.identity_hash = hash_identities(documents);
+  entry.items = items_of(documents);
+  entry.identity_hash = hash_identities(entry.items);
   entry.content_hash = content_hash;
   entry.charge = charge;
   entry.built = std::move(built);

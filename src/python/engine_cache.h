@@ -48,8 +48,8 @@ class EngineCache {
 
   // Interpreter held. The entry for these very objects, or null.
   template <typename Built>
-  std::shared_ptr<const Built> find_same(const CallDocuments& documents) {
-    return std::static_pointer_cast<const Built>(find_same(use_of<Built>(), documents));
+  std::shared_ptr<const Built> find_same(const DocumentItems& items) {
+    return std::static_pointer_cast<const Built>(find_same(use_of<Built>(), items));
   }
 
   // Interpreter not needed. The entry for texts equal to these, or null. `content_hash` is
@@ -84,7 +84,7 @@ class EngineCache {
   using Entries = std::list<Entry>;
   using Index = std::unordered_multimap<std::uint64_t, Entries::iterator>;
 
-  std::shared_ptr<const void> find_same(Use use, const CallDocuments& documents);
+  std::shared_ptr<const void> find_same(Use use, const DocumentItems& items);
   std::shared_ptr<const void> find_equal(Use use, const CallDocuments& documents,
                                          std::uint64_t content_hash);
   void insert(Use use, const CallDocuments& documents, std::uint64_t content_hash,

@@ -93,7 +93,7 @@ std::shared_ptr<const Built> obtain(EngineCache* cache, const CallDocuments& doc
                                     Build build) {
   const bool caching = cache && cache->enabled();
   if (caching)
-    if (auto found = cache->find_same<Built>(documents)) return found;
+    if (auto found = cache->find_same<Built>(items_of(documents))) return found;
   std::shared_ptr<const Built> built;
   std::uint64_t content_hash = 0;
   {
@@ -106,6 +106,16 @@ std::shared_ptr<const Built> obtain(EngineCache* cache, const CallDocuments& doc
   }
   if (caching) cache->insert(documents, content_hash, built);
   return built;
+}
+
+// The cached build for the very objects the caller passed, found without copying the lists or
+// reading a text; null when there is none, or when the lists are not plain lists and tuples.
+template <typename Built>
+std::shared_ptr<const Built> cached_in_place(EngineCache* cache, PyObject* views,
+                                             std::span<PyObject* const> optional) {
+  if (!cache || !cache->enabled()) return nullptr;
+  const auto items = items_in_place(views, optional);
+  return items ? cache->find_same<Built>(*items) : nullptr;
 }
 
 // Reads the document list in `slot` (0 views, 1 topics, 2 motifs, 3 saved queries).
@@ -126,17 +136,20 @@ PyObject* compile(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyO
   return guarded([&]() -> PyObject* {
     PyObject* slots[6];
     if (!bind_arguments(kCompileSignature, args, nargs, kwnames, slots)) return nullptr;
+    ModuleState& state = module_state(module);
+    auto schema = cached_in_place<BuiltSchema>(state.cache, slots[0], {slots + 3, 3});
+    // A cached entry holds these very items, all str and all read before: no list needs reading.
+    const bool read_lists = !schema;
     CallDocuments documents;
     std::string_view query_json, dialect;
-    if (!extract_list(slots[0], "views_yaml", false, 0, documents) ||
+    if ((read_lists && !extract_list(slots[0], "views_yaml", false, 0, documents)) ||
         !extract_text(slots[1], "query_json", query_json) ||
         !extract_text(slots[2], "dialect", dialect) ||
-        !extract_list(slots[3], "topics_yaml", true, 1, documents) ||
-        !extract_list(slots[4], "motifs_yaml", true, 2, documents) ||
-        !extract_list(slots[5], "queries_yaml", true, 3, documents))
+        (read_lists && (!extract_list(slots[3], "topics_yaml", true, 1, documents) ||
+                        !extract_list(slots[4], "motifs_yaml", true, 2, documents) ||
+                        !extract_list(slots[5], "queries_yaml", true, 3, documents))))
       return nullptr;
-    ModuleState& state = module_state(module);
-    const auto schema = obtain<BuiltSchema>(state.cache, documents, build_schema);
+    if (!schema) schema = obtain<BuiltSchema>(state.cache, documents, build_schema);
     std::span<const std::string> warnings;
     std::exception_ptr failure;
     CompileResult result;
@@ -162,11 +175,15 @@ PyObject* validate(PyObject* module, PyObject* const* args, Py_ssize_t nargs, Py
   return guarded([&]() -> PyObject* {
     PyObject* slots[2];
     if (!bind_arguments(kValidateSignature, args, nargs, kwnames, slots)) return nullptr;
-    CallDocuments documents;
-    if (!extract_list(slots[0], "views_yaml", false, 0, documents) ||
-        !extract_list(slots[1], "topics_yaml", true, 1, documents))
-      return nullptr;
-    const auto schema = obtain<BuiltSchema>(module_state(module).cache, documents, build_schema);
+    EngineCache* cache = module_state(module).cache;
+    auto schema = cached_in_place<BuiltSchema>(cache, slots[0], {slots + 1, 1});
+    if (!schema) {
+      CallDocuments documents;
+      if (!extract_list(slots[0], "views_yaml", false, 0, documents) ||
+          !extract_list(slots[1], "topics_yaml", true, 1, documents))
+        return nullptr;
+      schema = obtain<BuiltSchema>(cache, documents, build_schema);
+    }
     std::span<const std::string> warnings;
     try {
       check_validation(*schema, warnings);
@@ -188,16 +205,19 @@ PyObject* catalog_list(PyObject* module, PyObject* const* args, Py_ssize_t nargs
   return guarded([&]() -> PyObject* {
     PyObject* slots[4];
     if (!bind_arguments(kCatalogSignature, args, nargs, kwnames, slots)) return nullptr;
-    CallDocuments documents;
-    if (!extract_list(slots[0], "views_yaml", false, 0, documents) ||
-        !extract_list(slots[1], "topics_yaml", true, 1, documents) ||
-        !extract_list(slots[2], "motifs_yaml", true, 2, documents) ||
-        !extract_list(slots[3], "queries_yaml", true, 3, documents))
-      return nullptr;
-    const auto catalog =
-        obtain<CatalogListing>(module_state(module).cache, documents, [](const auto& texts) {
-          return std::make_shared<const CatalogListing>(list_catalog_documents(texts));
-        });
+    EngineCache* cache = module_state(module).cache;
+    auto catalog = cached_in_place<CatalogListing>(cache, slots[0], {slots + 1, 3});
+    if (!catalog) {
+      CallDocuments documents;
+      if (!extract_list(slots[0], "views_yaml", false, 0, documents) ||
+          !extract_list(slots[1], "topics_yaml", true, 1, documents) ||
+          !extract_list(slots[2], "motifs_yaml", true, 2, documents) ||
+          !extract_list(slots[3], "queries_yaml", true, 3, documents))
+        return nullptr;
+      catalog = obtain<CatalogListing>(cache, documents, [](const DocumentTexts& texts) {
+        return std::make_shared<const CatalogListing>(list_catalog_documents(texts));
+      });
+    }
     if (catalog->load_failure) std::rethrow_exception(catalog->load_failure);
     return to_python(catalog->listing);
   });
