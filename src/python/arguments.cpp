@@ -107,8 +107,14 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
 
 namespace {
 
+// Without a global lock another thread may resize a list while it is read; tuples never change.
 bool read_in_place(PyObject* list, std::span<PyObject* const>& items) {
-  if (PyList_CheckExact(list) || PyTuple_CheckExact(list)) {
+#ifdef Py_GIL_DISABLED
+  const bool readable = PyTuple_CheckExact(list);
+#else
+  const bool readable = PyList_CheckExact(list) || PyTuple_CheckExact(list);
+#endif
+  if (readable) {
     items = {PySequence_Fast_ITEMS(list), static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list))};
     return true;
   }
