@@ -215,7 +215,9 @@ def unshared(text):
 
 
 def counting_view(name):
-    return f"name: {name}\ntable: t\nmeasures:\n  - {{name: m, type: count}}\n"
+    # Long enough to live in memory of its own, where the sanitizer watches every read.
+    dimensions = "".join(f"  - {{name: d{k}, type: string, expr: d{k}}}\n" for k in range(40))
+    return f"name: {name}\ntable: t\nmeasures:\n  - {{name: m, type: count}}\ndimensions:\n{dimensions}"
 
 
 def outcome(call):
@@ -265,6 +267,8 @@ def test_a_thread_replacing_the_items_frees_nothing_being_read():
         k = 0
         while not done.is_set():
             views[0] = unshared(texts[k % 2])
+            # Texts of the same size take the memory a dropped item leaves.
+            litter = [unshared("#" * len(texts[0])) for _ in range(8)]  # noqa: F841
             k += 1
 
     interval = sys.getswitchinterval()
