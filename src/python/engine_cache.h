@@ -62,10 +62,13 @@ class EngineCache {
   }
 
   // Interpreter held. Keeps `built` for these documents, evicting the least recently used
-  // entries to stay within the bound; an entry larger than the bound is not kept.
+  // entries to stay within the bound; an entry larger than the bound is not kept, nor a build
+  // that failed for a reason other than the documents.
   template <typename Built>
   void insert(const CallDocuments& documents, std::uint64_t content_hash,
               std::shared_ptr<const Built> built) {
+    if constexpr (std::is_same_v<Built, BuiltSchema>)
+      if (!built->reusable) return;
     const std::size_t built_bytes = built->footprint;
     insert(use_of<Built>(), documents, content_hash, std::move(built), built_bytes);
   }

@@ -22,7 +22,7 @@ std::size_t estimate_footprint(const BuiltSchema& schema, const DocumentTexts& d
 }  // namespace
 
 // A failure is kept as the exception it was, so that every later call raises exactly what this
-// one would have; anything that is not a Failure is left to propagate and is never kept.
+// one would have, at the step where it would have.
 std::shared_ptr<const BuiltSchema> build_schema(const DocumentTexts& documents) {
   auto schema = std::make_shared<BuiltSchema>();
   SemanticLayer layer;
@@ -36,6 +36,9 @@ std::shared_ptr<const BuiltSchema> build_schema(const DocumentTexts& documents) 
     schema->engine = std::make_unique<const Engine>(std::move(layer), schema->warnings);
   } catch (const Failure&) {
     schema->validation_failure = std::current_exception();
+  } catch (...) {
+    schema->validation_failure = std::current_exception();
+    schema->reusable = false;
   }
   schema->footprint = estimate_footprint(*schema, documents);
   return schema;

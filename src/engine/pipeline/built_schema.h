@@ -20,15 +20,19 @@ struct BuiltSchema {
   std::exception_ptr load_failure;
   // Validation's warnings, which every call that reaches validation writes again.
   Warnings warnings;
-  // As validation raised it: a Failure without a prefix, or an EngineError.
+  // As validation raised it: a Failure without a prefix, or an EngineError; or, when the build
+  // ran out of memory or met a fault, that exception, which a call reaches only after the dialect.
   std::exception_ptr validation_failure;
   std::unique_ptr<const Engine> engine;
   // An estimate of the memory all this holds, in bytes.
   std::size_t footprint = 0;
+  // False when the build failed for a reason other than the documents: it may be retried.
+  bool reusable = true;
 };
 
-// Loads the documents (views keep only checked documentation) and builds the engine. Only what
-// no call could keep (memory exhaustion) is thrown; every other failure is recorded.
+// Loads the documents (views keep only checked documentation) and builds the engine. A loading
+// failure other than the documents' own (memory exhaustion) is thrown, as it would end a call
+// before the dialect is read; every later failure is recorded.
 std::shared_ptr<const BuiltSchema> build_schema(const DocumentTexts& documents);
 
 // The steps of `validate` over built documents: throws the loading failure, else sets `warnings`
