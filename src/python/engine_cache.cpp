@@ -17,7 +17,7 @@ std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-const std::array<const std::vector<std::string_view>*, 4> lists_of(const DocumentTexts& texts) {
+std::array<const std::vector<std::string_view>*, 4> lists_of(const DocumentTexts& texts) {
   return {&texts.views, &texts.topics, &texts.motifs, &texts.queries};
 }
 
@@ -74,11 +74,6 @@ struct EngineCache::Entry {
 EngineCache::EngineCache(std::size_t capacity_bytes) : capacity_(capacity_bytes) {}
 
 EngineCache::~EngineCache() = default;
-
-std::size_t EngineCache::charged_bytes() const {
-  std::lock_guard lock(mutex_);
-  return charged_;
-}
 
 std::shared_ptr<const void> EngineCache::find_same(Use use, const DocumentItems& items) {
   if (!enabled()) return nullptr;

@@ -73,9 +73,6 @@ class EngineCache {
     insert(use_of<Built>(), documents, content_hash, std::move(built), built_bytes);
   }
 
-  // What the entries are charged, in bytes (for tests and the benchmark).
-  std::size_t charged_bytes() const;
-
  private:
   enum class Use { Schema, Catalog };
   template <typename Built>
@@ -96,7 +93,7 @@ class EngineCache {
   void unlink(Entries::iterator entry);
 
   const std::size_t capacity_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   Entries entries_;  // most recently used first
   Index by_identity_;
   Index by_content_;
