@@ -85,27 +85,52 @@ class InterpreterReleased {
   PyThreadState* thread_;
 };
 
+// A build for the call's documents found by content or made afresh, without the interpreter; a
+// fresh one is cached afterwards, with it.
+template <typename Built>
+struct Found {
+  std::shared_ptr<const Built> built;
+  bool fresh = false;
+  std::uint64_t content_hash = 0;
+};
+
+// Without the interpreter: the cached entry for texts equal to the call's, else a new build.
+// `build` turns DocumentTexts into a Built.
+template <typename Built, typename Build>
+Found<Built> find_or_build(EngineCache* cache, const CallDocuments& documents, Build build) {
+  Found<Built> found;
+  if (cache && cache->enabled()) {
+    found.content_hash = hash_contents(documents.texts);
+    found.built = cache->find_equal<Built>(documents, found.content_hash);
+  }
+  if (!found.built) {
+    found.built = build(documents.texts);
+    found.fresh = true;
+  }
+  return found;
+}
+
+// With the interpreter: caches a fresh build.
+template <typename Built>
+void remember(EngineCache* cache, const CallDocuments& documents, const Found<Built>& found) {
+  if (found.fresh && cache && cache->enabled())
+    cache->insert(documents, found.content_hash, found.built);
+}
+
 // What was built from the call's documents: the cached entry for these very objects, else (with
 // the interpreter released) the entry for equal texts, else a new build, which is then cached.
-// `build` turns DocumentTexts into a Built.
 template <typename Built, typename Build>
 std::shared_ptr<const Built> obtain(EngineCache* cache, const CallDocuments& documents,
                                     Build build) {
-  const bool caching = cache && cache->enabled();
-  if (caching)
-    if (auto found = cache->find_same<Built>(items_of(documents))) return found;
-  std::shared_ptr<const Built> built;
-  std::uint64_t content_hash = 0;
+  if (cache && cache->enabled())
+    if (auto same = cache->find_same<Built>(items_of(documents))) return same;
+  Found<Built> found;
   {
     InterpreterReleased released;
-    if (caching) {
-      content_hash = hash_contents(documents.texts);
-      if (auto found = cache->find_equal<Built>(documents, content_hash)) return found;
-    }
-    built = build(documents.texts);
+    found = find_or_build<Built>(cache, documents, build);
   }
-  if (caching) cache->insert(documents, content_hash, built);
-  return built;
+  remember(cache, documents, found);
+  return found.built;
 }
 
 // The cached build for the very objects the caller passed, found without copying the lists or
@@ -149,18 +174,26 @@ PyObject* compile(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyO
                         !extract_list(slots[4], "motifs_yaml", true, 2, documents) ||
                         !extract_list(slots[5], "queries_yaml", true, 3, documents))))
       return nullptr;
-    if (!schema) schema = obtain<BuiltSchema>(state.cache, documents, build_schema);
+    if (read_lists && state.cache && state.cache->enabled())
+      schema = state.cache->find_same<BuiltSchema>(items_of(documents));
+    // Finding by content, building and compiling all run in one release of the interpreter.
+    Found<BuiltSchema> found;
     std::span<const std::string> warnings;
     std::exception_ptr failure;
     CompileResult result;
     {
       InterpreterReleased released;
       try {
+        if (!schema) {
+          found = find_or_build<BuiltSchema>(state.cache, documents, build_schema);
+          schema = found.built;
+        }
         result = compile_query(*schema, query_json, dialect, warnings);
       } catch (...) {
         failure = std::current_exception();
       }
     }
+    remember(state.cache, documents, found);
     write_warnings(warnings);
     if (failure) std::rethrow_exception(failure);
     return to_python(result, state.strings);
