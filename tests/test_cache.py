@@ -5,6 +5,7 @@ The reference for every outcome is the same call in a process whose engine cache
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -243,3 +244,23 @@ for k in range(20, 320):
 print(rss() - before)
 """
     assert int(in_process(code, 4 << 20)) < 8 << 20
+
+
+@pytest.mark.skipif(shutil.which("faketime") is None or UNDER_SANITIZER,
+                    reason="needs faketime, which hangs beside the sanitizer runtime")
+def test_relative_dates_follow_the_clock_while_the_schema_stays_cached():
+    # The clock starts half a second before midnight: the second call falls on the next day.
+    code = """
+import json, time, orvane
+views = [%r]
+query = json.dumps({"measures": ["orders.count"], "time_dimensions": [
+    {"dimension": "orders.created_at", "date_range": ["today"]}]})
+before = orvane.compile(views, query, "postgres")["params"]
+time.sleep(1)
+print(json.dumps([before, orvane.compile(views, query, "postgres")["params"]]))
+""" % ORDERS
+    env = dict(os.environ, TZ="UTC")
+    run = subprocess.run(["faketime", "-f", "@2024-05-20 23:59:59.5", sys.executable, "-c", code],
+                         env=env, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert json.loads(run.stdout) == [["2024-05-20", "2024-05-20"], ["2024-05-21", "2024-05-21"]]
