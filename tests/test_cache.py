@@ -176,14 +176,16 @@ DIALECTS = ["postgres", "bigquery", "clickhouse", "nope"]
 
 
 def thread_calls():
-    """(schema, query, dialect) index triples in a fixed, mixed order."""
-    return [(i % len(SCHEMAS), (i // 2) % len(QUERIES), (i // 3) % len(DIALECTS))
-            for i in range(96)]
+    """(function, schema, query, dialect) in a fixed, mixed order; indexes into the lists above."""
+    functions = ["compile"] * 4 + ["validate", "catalog_list"]
+    return [(functions[i % len(functions)], i % len(SCHEMAS), (i // 2) % len(QUERIES),
+             (i // 3) % len(DIALECTS)) for i in range(96)]
 
 
-def compile_outcome(views, query, dialect):
+def call_outcome(function, views, query, dialect):
+    arguments = (views, query, dialect) if function == "compile" else (views,)
     try:
-        return ["ok", orvane.compile(views, query, dialect)]
+        return ["ok", getattr(orvane, function)(*arguments)]
     except ValueError as error:
         return ["ValueError", str(error)]
 
@@ -193,7 +195,7 @@ def run_threads(threads=16, rounds=6):
     equal texts in new objects; returns the outcomes that differ from a one-at-a-time call."""
     calls = thread_calls()
     shared = [list(schema) for schema in SCHEMAS]
-    expected = [compile_outcome(shared[s], QUERIES[q], DIALECTS[d]) for s, q, d in calls]
+    expected = [call_outcome(f, shared[s], QUERIES[q], DIALECTS[d]) for f, s, q, d in calls]
     wrong = []
     start = threading.Barrier(threads)
     sys.setswitchinterval(1e-5)
@@ -203,9 +205,9 @@ def run_threads(threads=16, rounds=6):
         for round_ in range(rounds):
             for k in range(len(calls)):
                 j = (k * 7 + seed * 5 + round_) % len(calls)
-                s, q, d = calls[j]
+                f, s, q, d = calls[j]
                 views = shared[s] if (seed + round_) % 2 else [fresh(t) for t in SCHEMAS[s]]
-                got = compile_outcome(views, QUERIES[q], DIALECTS[d])
+                got = call_outcome(f, views, QUERIES[q], DIALECTS[d])
                 if got != expected[j]:
                     wrong.append((calls[j], got))
 
