@@ -9,7 +9,8 @@ it times, as CPU time of the measuring thread:
   - warm, new objects: the same texts, as new str objects the cache has never seen (a pool of
     copies, made before timing), recognised by hashing and comparing their bytes.
 Then, for a 200-view schema, the wall-clock throughput of cold compiles on one thread and on two
-threads at once (the module releases the interpreter while it works).
+threads at once (the module releases the interpreter while it works), beside a control that shows
+what the machine allows two threads (SHA-256 of a large buffer, also computed without the lock).
 
 Writes bench/results/cache.md and cache.json; prints the tables.
 Usage: PYTHONPATH=build/dev python3 bench/bench_cache.py [--rounds N] [--sizes 1,10,100,1000]
@@ -18,6 +19,7 @@ Usage: PYTHONPATH=build/dev python3 bench/bench_cache.py [--rounds N] [--sizes 1
 from __future__ import annotations
 
 import argparse
+import hashlib
 import importlib.util
 import json
 import os
@@ -85,8 +87,8 @@ def measure_size(n: int, cold, warm, rounds: int, seconds: float) -> dict:
     return {"views": n, "text_bytes": sum(map(len, texts)), **medians}
 
 
-def throughput(module, texts: list[str], query: str, threads: int, seconds: float) -> float:
-    """Compiles per wall-clock second, `threads` threads calling at once for `seconds`."""
+def throughput(call, threads: int, seconds: float) -> float:
+    """Calls per wall-clock second, `threads` threads calling at once for `seconds`."""
     counts = [0] * threads
     stop = time.perf_counter() + seconds
     start = threading.Barrier(threads)
@@ -94,7 +96,7 @@ def throughput(module, texts: list[str], query: str, threads: int, seconds: floa
     def work(k):
         start.wait()
         while time.perf_counter() < stop:
-            module.compile(texts, query, DIALECT)
+            call()
             counts[k] += 1
 
     pool = [threading.Thread(target=work, args=(k,)) for k in range(threads)]
@@ -107,15 +109,24 @@ def throughput(module, texts: list[str], query: str, threads: int, seconds: floa
 
 
 def measure_threads(cold, rounds: int, seconds: float) -> dict:
+    """Cold compiles of a 200-view schema on one thread and on two, and as a control what the
+    machine allows: SHA-256 of 8 MiB, which the interpreter also computes without its lock."""
     texts = schema_gen.schema(200)
     query = schema_gen.queries(200)[0].text
-    one, two = [], []
+    data = b"\0" * (8 << 20)
+    calls = {"compile": lambda: cold.compile(texts, query, DIALECT),
+             "control": lambda: hashlib.sha256(data).digest()}
+    rates: dict[str, dict[int, list[float]]] = {name: {1: [], 2: []} for name in calls}
     for _ in range(rounds):
-        one.append(throughput(cold, texts, query, 1, seconds))
-        two.append(throughput(cold, texts, query, 2, seconds))
-    ratios = [b / a for a, b in zip(one, two)]
-    return {"views": 200, "one_thread": statistics.median(one),
-            "two_threads": statistics.median(two), "ratio": statistics.median(ratios)}
+        for name, call in calls.items():
+            for threads in (1, 2):
+                rates[name][threads].append(throughput(call, threads, seconds))
+    result = {"views": 200}
+    for name in calls:
+        one, two = rates[name][1], rates[name][2]
+        result[name] = {"one_thread": statistics.median(one), "two_threads": statistics.median(two),
+                        "ratio": statistics.median(b / a for a, b in zip(one, two))}
+    return result
 
 
 def us(seconds: float) -> str:
@@ -147,11 +158,15 @@ def report(sizes: list[dict], threads: dict, environment: dict) -> str:
                      f"(target at most {SAME_TARGET:g}): {'met' if same <= SAME_TARGET else 'MISSED'}")
         lines.append(f"- warm with new objects at 1,000 views / cold at 1,000 views: {new:.4f} "
                      f"(target at most {NEW_TARGET:g}): {'met' if new <= NEW_TARGET else 'MISSED'}")
+    compile_, control = threads["compile"], threads["control"]
     lines.append(
         f"- cold compiles of a {threads['views']}-view schema, two threads over one: "
-        f"{threads['ratio']:.2f}x ({threads['one_thread']:,.0f} vs {threads['two_threads']:,.0f} "
-        f"calls per second, wall clock; target at least {THREADS_TARGET:g}x on two free cores): "
-        f"{'met' if threads['ratio'] >= THREADS_TARGET else 'MISSED'}")
+        f"{compile_['ratio']:.2f}x ({compile_['one_thread']:,.1f} vs "
+        f"{compile_['two_threads']:,.1f} calls per second, wall clock; target at least "
+        f"{THREADS_TARGET:g}x on two free cores): "
+        f"{'met' if compile_['ratio'] >= THREADS_TARGET else 'MISSED'}. The control, SHA-256 of "
+        f"8 MiB (computed without the interpreter lock), reached {control['ratio']:.2f}x on this "
+        "machine at the same time: the most two threads could gain here.")
     return "\n".join(lines) + "\n"
 
 
