@@ -62,14 +62,20 @@ def test_reference_counts_of_arguments_stay_flat():
     views = [VIEW]
     query = QUERY + " "
     dialect = "".join(["post", "gres"])
-    before = [sys.getrefcount(o) for o in (views, VIEW, query, dialect)]
-    for _ in range(200):
+
+    def calls():
         orvane.compile(views, query, dialect)
         orvane.validate(views)
         try:
             orvane.compile(views, query, dialect + "x")
         except ValueError:
             pass
+
+    # The first call may leave the view text referenced by the engine cache; no later one adds.
+    calls()
+    before = [sys.getrefcount(o) for o in (views, VIEW, query, dialect)]
+    for _ in range(200):
+        calls()
     assert [sys.getrefcount(o) for o in (views, VIEW, query, dialect)] == before
 
 

@@ -1,6 +1,8 @@
 """The module's surface: exports, signatures, docstrings, argument handling, result shapes."""
 import collections.abc
 import inspect
+import sys
+import threading
 
 import orvane
 import pytest
@@ -203,3 +205,80 @@ def test_a_broken_query_is_reported_after_the_dialect():
     with pytest.raises(ValueError) as raised:
         orvane.compile([], "not json", "postgres")
     assert str(raised.value).startswith("Invalid query JSON: ")
+
+
+# A document's text is read while the call runs other code: later arguments' conversion (which can
+# run Python), and, with the interpreter released, other threads. The call must own what it reads.
+def unshared(text):
+    """An equal text held by nothing but the returned reference."""
+    return text.encode().decode()
+
+
+def counting_view(name):
+    # Long enough to live in memory of its own, where the sanitizer watches every read.
+    dimensions = "".join(f"  - {{name: d{k}, type: string, expr: d{k}}}\n" for k in range(40))
+    return f"name: {name}\ntable: t\nmeasures:\n  - {{name: m, type: count}}\ndimensions:\n{dimensions}"
+
+
+def outcome(call):
+    try:
+        return call()
+    except ValueError as error:
+        return str(error)
+
+
+@pytest.mark.parametrize("function", [orvane.compile, orvane.validate, orvane.catalog_list])
+def test_a_later_argument_emptying_the_views_frees_nothing_being_read(function):
+    name = f"emptied_{function.__name__}"
+
+    def call(views, topics):
+        if function is orvane.compile:
+            return outcome(lambda: function(views, f'{{"measures": ["{name}.m"]}}', "pg", topics))
+        return outcome(lambda: function(views, topics))
+
+    views = [unshared(counting_view(name))]
+
+    class EmptiesTheViews(collections.abc.Sequence):
+        def __len__(self):
+            return 0
+
+        def __getitem__(self, index):
+            raise IndexError(index)
+
+        def __iter__(self):
+            views.clear()
+            # Memory just freed is soon reused: a dangling text would now read as one of these.
+            self.litter = [unshared("name: [litter " * 8) for _ in range(64)]
+            return iter(())
+
+    hostile = call(views, EmptiesTheViews())
+    assert views == []
+    assert hostile == call([counting_view(name)], None)
+
+
+def test_a_thread_replacing_the_items_frees_nothing_being_read():
+    texts = [counting_view("replaced_a"), counting_view("replaced_b")]
+    query = '{"measures": ["replaced_a.m"]}'
+    possible = [outcome(lambda: orvane.compile([text], query, "duckdb")) for text in texts]
+    views = [unshared(texts[0])]
+    done = threading.Event()
+
+    def replace():
+        k = 0
+        while not done.is_set():
+            views[0] = unshared(texts[k % 2])
+            # Texts of the same size take the memory a dropped item leaves.
+            litter = [unshared("#" * len(texts[0])) for _ in range(8)]  # noqa: F841
+            k += 1
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    replacer = threading.Thread(target=replace)
+    replacer.start()
+    try:
+        seen = [outcome(lambda: orvane.compile(views, query, "duckdb")) for _ in range(400)]
+    finally:
+        done.set()
+        replacer.join()
+        sys.setswitchinterval(interval)
+    assert all(result in possible for result in seen)

@@ -97,4 +97,32 @@ std::string to_compact_json(const Value& value) {
   return out;
 }
 
+namespace {
+
+// The heap memory behind each kind of value; the value's own record is counted by its owner.
+struct HeapBytes {
+  std::size_t operator()(const std::string& text) const { return text.capacity(); }
+  std::size_t operator()(const ValueArray& array) const {
+    std::size_t bytes = array.capacity() * sizeof(Value);
+    for (const Value& item : array) bytes += std::visit(HeapBytes{}, item.data);
+    return bytes;
+  }
+  std::size_t operator()(const ValueObject& object) const {
+    std::size_t bytes = object.capacity() * sizeof(ValueObject::value_type);
+    for (const auto& [key, item] : object)
+      bytes += key.capacity() + std::visit(HeapBytes{}, item.data);
+    return bytes;
+  }
+  template <typename Scalar>
+  std::size_t operator()(const Scalar&) const {
+    return 0;
+  }
+};
+
+}  // namespace
+
+std::size_t footprint(const Value& value) {
+  return sizeof(Value) + std::visit(HeapBytes{}, value.data);
+}
+
 }  // namespace orvane

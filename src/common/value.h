@@ -35,6 +35,9 @@ struct Value {
   bool operator==(const Value&) const = default;
 };
 
+// The memory the value holds, in bytes, its own record included.
+std::size_t footprint(const Value& value);
+
 // Compact JSON text of a value (no spaces), strings escaped as JSON requires.
 std::string to_compact_json(const Value& value);
 

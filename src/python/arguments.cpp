@@ -89,6 +89,12 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
     note_parameter(parameter);
     return false;
   }
+  // Compact ASCII text, nearly every document, is its own UTF-8: no call needed to find it.
+  if (PyUnicode_IS_COMPACT_ASCII(object)) {
+    text = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)),
+                            static_cast<std::size_t>(PyUnicode_GET_LENGTH(object)));
+    return true;
+  }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(object, &size);
   if (!data) {
@@ -99,10 +105,44 @@ bool extract_text(PyObject* object, const char* parameter, std::string_view& tex
   return true;
 }
 
-bool extract_documents(PyObject* object, const char* parameter, bool optional,
-                       std::vector<std::string_view>& texts, PyObject*& keep_alive) {
-  keep_alive = nullptr;
-  texts.clear();
+namespace {
+
+// Without a global lock another thread may resize a list while it is read; tuples never change.
+bool read_in_place(PyObject* list, std::span<PyObject* const>& items) {
+#ifdef Py_GIL_DISABLED
+  const bool readable = PyTuple_CheckExact(list);
+#else
+  const bool readable = PyList_CheckExact(list) || PyTuple_CheckExact(list);
+#endif
+  if (readable) {
+    items = {PySequence_Fast_ITEMS(list), static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list))};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DocumentItems items_of(const CallDocuments& documents) {
+  DocumentItems items;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    if (PyObject* tuple = documents.lists[k].get())
+      items[k] = {&PyTuple_GET_ITEM(tuple, 0), static_cast<std::size_t>(PyTuple_GET_SIZE(tuple))};
+  return items;
+}
+
+std::optional<DocumentItems> items_in_place(PyObject* views, std::span<PyObject* const> optional) {
+  DocumentItems items;
+  if (!read_in_place(views, items[0])) return std::nullopt;
+  for (std::size_t k = 0; k < optional.size(); ++k) {
+    PyObject* list = optional[k];
+    if (list && list != Py_None && !read_in_place(list, items[k + 1])) return std::nullopt;
+  }
+  return items;
+}
+
+bool extract_documents(PyObject* object, const char* parameter, bool optional, Owned& items,
+                       std::vector<std::string_view>& texts) {
   if (!object || (optional && object == Py_None)) return true;
   if (PyUnicode_Check(object)) {
     PyErr_SetString(PyExc_TypeError,
@@ -116,24 +156,23 @@ bool extract_documents(PyObject* object, const char* parameter, bool optional,
     note_parameter(parameter);
     return false;
   }
-  PyObject* items = PySequence_Fast(object, "expected a sequence of str");
-  if (!items) {
+  Owned sequence(PySequence_Fast(object, "expected a sequence of str"));
+  if (!sequence.get()) {
     note_parameter(parameter);
     return false;
   }
-  Py_ssize_t count = PySequence_Fast_GET_SIZE(items);
-  PyObject** elements = PySequence_Fast_ITEMS(items);
+  // A list, the caller's own among them, is copied: its items are then ours until the call ends.
+  Owned snapshot(PyList_Check(sequence.get()) ? PyList_AsTuple(sequence.get())
+                                              : sequence.release());
+  if (!snapshot.get()) return false;
+  const Py_ssize_t count = PyTuple_GET_SIZE(snapshot.get());
   texts.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
     std::string_view text;
-    if (!extract_text(elements[i], parameter, text)) {
-      Py_DECREF(items);
-      texts.clear();
-      return false;
-    }
+    if (!extract_text(PyTuple_GET_ITEM(snapshot.get(), i), parameter, text)) return false;
     texts.push_back(text);
   }
-  keep_alive = items;
+  if (count > 0) items = std::move(snapshot);
   return true;
 }
 

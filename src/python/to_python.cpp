@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "python/owned.h"
+
 namespace orvane::python {
 namespace {
 
@@ -27,24 +29,6 @@ PyObject* text_object(std::string_view text) {
   if (object) std::memcpy(PyUnicode_DATA(object), text.data(), text.size());
   return object;
 }
-
-// Owns one reference; released on every exit.
-class Owned {
- public:
-  explicit Owned(PyObject* object) : object_(object) {}
-  ~Owned() { Py_XDECREF(object_); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  PyObject* get() const { return object_; }
-  PyObject* release() {
-    PyObject* object = object_;
-    object_ = nullptr;
-    return object;
-  }
-
- private:
-  PyObject* object_;
-};
 
 // Stores `value` (a new reference, or null after a failed call) under `key`; false with the
 // Python error set when either failed.

@@ -30,7 +30,7 @@ struct GeneratorContext {
   // measures are refused wherever it is not set (conditions, subqueries, no time bucket).
   const RollingWindowOrder* rolling_window = nullptr;
 
-  explicit GeneratorContext(const Engine& e) : engine(e), dialect(e.dialect) {}
+  GeneratorContext(const Engine& e, Dialect d) : engine(e), dialect(d) {}
 };
 
 }  // namespace orvane

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/failure.h"
 #include "schema/validation/validation.h"
 
 namespace orvane {
@@ -13,21 +12,14 @@ const View* Engine::find_view(std::string_view name) const {
 }
 
 const JoinGraph& Engine::join_graph() const {
-  if (!join_graph_) join_graph_ = JoinGraph::build(layer);
+  std::call_once(join_graph_built_, [this] { join_graph_ = JoinGraph::build(layer); });
   return *join_graph_;
 }
 
 // The layer moves in first: the promotion index and the view names validation leaves hold
 // views into it.
-Engine::Engine(SemanticLayer schema, Dialect sql_dialect)
-    : layer(std::move(schema)), dialect(sql_dialect) {
-  try {
-    validate_schema(layer, &induced_measures, &views_by_name);
-  } catch (const EngineError&) {
-    throw;
-  } catch (const Failure& failure) {
-    throw schema_error(std::string(failure.message()));
-  }
+Engine::Engine(SemanticLayer schema, Warnings& warnings) : layer(std::move(schema)) {
+  validate_schema(layer, warnings, &induced_measures, &views_by_name);
   member_index = MemberIndex::build(layer, views_by_name);
 }
 

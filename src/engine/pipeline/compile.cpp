@@ -142,13 +142,29 @@ void restore_induced_names(std::vector<OutputColumn>& columns, AliasRestoreMap& 
   }
 }
 
+// Validation's failure becomes a schema error here rather than where it is kept, because
+// `validate` raises the same failure without the prefix.
+const Engine& validated_engine(const BuiltSchema& schema) {
+  if (schema.validation_failure) {
+    try {
+      std::rethrow_exception(schema.validation_failure);
+    } catch (const EngineError&) {
+      throw;
+    } catch (const Failure& failure) {
+      throw schema_error(std::string(failure.message()));
+    }
+  }
+  return *schema.engine;
+}
+
 }  // namespace
 
-CompileResult compile_query(const DocumentTexts& documents, std::string_view query_json,
-                            std::string_view dialect_name) {
-  SemanticLayer layer = load_documents(documents, yaml::Documentation::CheckOnly);
-  Dialect dialect = resolve_dialect(dialect_name);
-  const Engine engine(std::move(layer), dialect);
+CompileResult compile_query(const BuiltSchema& schema, std::string_view query_json,
+                            std::string_view dialect_name, std::span<const std::string>& warnings) {
+  if (schema.load_failure) std::rethrow_exception(schema.load_failure);
+  const Dialect dialect = resolve_dialect(dialect_name);
+  warnings = schema.warnings;
+  const Engine& engine = validated_engine(schema);
   QueryRequest parsed = parse_request(query_json);
 
   AliasRestoreMap restore;
@@ -161,11 +177,25 @@ CompileResult compile_query(const DocumentTexts& documents, std::string_view que
   else if (*parsed.limit > kLargestLimit)
     parsed.limit = kLargestLimit;
 
-  CompileResult result = generate_sql(engine, parsed);
+  CompileResult result = generate_sql(engine, dialect, parsed);
   reject_unresolved_references(result.sql);
   restore_induced_names(result.columns, restore);
   result.default_limit_applied = !had_limit;
   return result;
+}
+
+CompileResult compile_query(const DocumentTexts& documents, std::string_view query_json,
+                            std::string_view dialect_name) {
+  const auto schema = build_schema(documents);
+  std::span<const std::string> warnings;
+  try {
+    CompileResult result = compile_query(*schema, query_json, dialect_name, warnings);
+    write_warnings(warnings);
+    return result;
+  } catch (...) {
+    write_warnings(warnings);
+    throw;
+  }
 }
 
 }  // namespace orvane

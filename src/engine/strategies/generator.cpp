@@ -42,8 +42,8 @@ std::vector<std::string> without(std::vector<std::string> views, std::string_vie
 
 }  // namespace
 
-CompileResult generate_sql(const Engine& engine, const QueryRequest& request) {
-  GeneratorContext context(engine);
+CompileResult generate_sql(const Engine& engine, Dialect dialect, const QueryRequest& request) {
+  GeneratorContext context(engine, dialect);
   const BoundRequest bound = bind_request(engine, request);
   reject_shift_measures(engine, bound);
 

@@ -2,6 +2,7 @@
 // renders its statement.
 #pragma once
 
+#include "engine/dialect/dialect.h"
 #include "engine/model/engine.h"
 #include "engine/statement/compile_result.h"
 #include "schema/models/query_request.h"
@@ -10,6 +11,6 @@ namespace orvane {
 
 // Returns a result whose default_limit_applied is false; throws an EngineError. The request is
 // only read.
-CompileResult generate_sql(const Engine& engine, const QueryRequest& request);
+CompileResult generate_sql(const Engine& engine, Dialect dialect, const QueryRequest& request);
 
 }  // namespace orvane

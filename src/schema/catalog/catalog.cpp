@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/failure.h"
 #include "schema/models/builtin_motifs.h"
 
 namespace orvane {
@@ -179,6 +180,20 @@ Value list_catalog(const SemanticLayer& layer) {
   if (layer.saved_queries)
     for (const auto& query : *layer.saved_queries) entries.push_back(saved_query_value(query));
   return Value(std::move(entries));
+}
+
+CatalogListing list_catalog_documents(const DocumentTexts& documents) {
+  CatalogListing catalog;
+  SemanticLayer layer;
+  try {
+    layer = load_documents(documents, yaml::Documentation::Keep);
+  } catch (const Failure&) {
+    catalog.load_failure = std::current_exception();
+    return catalog;
+  }
+  catalog.listing = list_catalog(layer);
+  catalog.footprint = footprint(catalog.listing);
+  return catalog;
 }
 
 }  // namespace orvane

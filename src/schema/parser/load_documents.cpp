@@ -27,4 +27,11 @@ SemanticLayer load_documents(const DocumentTexts& texts, yaml::Documentation vie
   return layer;
 }
 
+std::size_t text_bytes(const DocumentTexts& texts) {
+  std::size_t bytes = 0;
+  for (const auto* list : {&texts.views, &texts.topics, &texts.motifs, &texts.queries})
+    for (std::string_view text : *list) bytes += text.size();
+  return bytes;
+}
+
 }  // namespace orvane

@@ -32,6 +32,9 @@ struct DocumentTexts {
   std::vector<std::string_view> queries;
 };
 
+// The bytes of every text of the four lists.
+std::size_t text_bytes(const DocumentTexts& texts);
+
 // Loads views, then topics, motifs and saved queries, each list in order with labels
 // "<view_N>", "<topic_N>", "<motif_N>", "<query_N>". The first failure ends loading. Views keep
 // their documentation only when asked to; topics, motifs and saved queries always do.

@@ -352,6 +352,11 @@ InducedMeasureIndex::InducedMeasureIndex(std::vector<InducedCandidate> sorted,
                                          std::vector<std::string_view> steps)
     : candidates_(std::move(sorted)), steps_(std::move(steps)) {}
 
+std::size_t InducedMeasureIndex::footprint() const {
+  return candidates_.capacity() * sizeof(InducedCandidate) +
+         steps_.capacity() * sizeof(std::string_view);
+}
+
 std::span<const InducedCandidate> InducedMeasureIndex::find(std::string_view view,
                                                             std::string_view measure) const {
   auto range =

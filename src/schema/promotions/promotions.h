@@ -35,6 +35,8 @@ class InducedMeasureIndex {
   bool empty() const { return candidates_.empty(); }
   // The candidates of (view, measure), in order; empty when the key is absent.
   std::span<const InducedCandidate> find(std::string_view view, std::string_view measure) const;
+  // The memory the index holds, in bytes.
+  std::size_t footprint() const;
 
  private:
   std::vector<InducedCandidate> candidates_;

@@ -38,13 +38,14 @@ void check_lifespan_source(const View& view, const Entity& entity, const std::st
 
 }  // namespace
 
-void warn_unmatched_foreign_entities(const std::vector<View>& views, const SchemaNames& names) {
+void warn_unmatched_foreign_entities(const std::vector<View>& views, const SchemaNames& names,
+                                     Warnings& warnings) {
   for (const auto& view : views) {
     for (const auto& entity : view.entities) {
       if (entity.type != EntityType::Foreign || names.has_primary_entity(entity.name)) continue;
-      write_warning("Warning: " + view_prefix(view) + "Foreign entity '" + entity.name +
-                    "' has no matching primary entity in any view \u2014 join will not be "
-                    "available\n");
+      warnings.push_back("Warning: " + view_prefix(view) + "Foreign entity '" + entity.name +
+                         "' has no matching primary entity in any view \u2014 join will not be "
+                         "available\n");
     }
   }
 }

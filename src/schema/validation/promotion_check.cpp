@@ -25,26 +25,26 @@ std::string describe_sources(const PromotionReportEntry& entry) {
   return text;
 }
 
-void warn_shadowed(const PromotionReportEntry& entry) {
-  write_warning("Warning: [" + entry.view + "] explicit measure '" + entry.measure +
-                "' shadows promoted measure(s) from " + describe_sources(entry) +
-                " \u2014 the induced measure is not exposed.\n");
+std::string shadowed_warning(const PromotionReportEntry& entry) {
+  return "Warning: [" + entry.view + "] explicit measure '" + entry.measure +
+         "' shadows promoted measure(s) from " + describe_sources(entry) +
+         " \u2014 the induced measure is not exposed.\n";
 }
 
-void warn_ambiguous(const PromotionReportEntry& entry) {
-  write_warning("\nWarning: [" + entry.view + "] measure '" + entry.measure +
-                "' is induced from multiple source views (" + describe_sources(entry) +
-                "). Queries must use `through` to disambiguate.\n");
+std::string ambiguous_warning(const PromotionReportEntry& entry) {
+  return "\nWarning: [" + entry.view + "] measure '" + entry.measure +
+         "' is induced from multiple source views (" + describe_sources(entry) +
+         "). Queries must use `through` to disambiguate.\n";
 }
 
 }  // namespace
 
-void check_promotions(const std::vector<View>& views, ErrorLines& errors,
+void check_promotions(const std::vector<View>& views, ErrorLines& errors, Warnings& warnings,
                       InducedMeasureIndex* induced) {
   try {
     auto analysis = analyse_promotions(views);
-    for (const auto& entry : analysis.shadowed) warn_shadowed(entry);
-    for (const auto& entry : analysis.ambiguous) warn_ambiguous(entry);
+    for (const auto& entry : analysis.shadowed) warnings.push_back(shadowed_warning(entry));
+    for (const auto& entry : analysis.ambiguous) warnings.push_back(ambiguous_warning(entry));
     if (induced != nullptr) *induced = std::move(analysis.index);
   } catch (const EngineError& error) {
     errors.push_back(debug_form(error));

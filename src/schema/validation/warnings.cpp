@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace orvane {
+namespace {
 
 void write_warning(std::string_view text) {
   while (!text.empty()) {
@@ -15,6 +17,12 @@ void write_warning(std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+}  // namespace
+
+void write_warnings(std::span<const std::string> warnings) {
+  for (const auto& warning : warnings) write_warning(warning);
 }
 
 }  // namespace orvane
