@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "engine/mod/compile.h"
+#include "engine/pipeline/compile.h"
 
 namespace {
 
