@@ -39,8 +39,9 @@ bool uses_positional_placeholders(Dialect dialect);
 // Appends the placeholder for the parameter at 0-based `position`.
 void append_placeholder(std::string& out, Dialect dialect, std::size_t position);
 
-// Granularity and zone texts are written into SQL: both throw a query error for a text holding a
-// single quote, a backslash or a control character. The truncation is appended to `out`.
+// Granularity and zone texts are written into SQL, so both throw a query error for a text holding
+// anything but what they may hold: letters, digits and underscores for a granularity; letters,
+// digits and / _ + - : . for a zone. The truncation is appended to `out`.
 void append_truncated_to_granularity(std::string& out, Dialect dialect,
                                      std::string_view granularity, std::string_view expression);
 std::string convert_time_zone(Dialect dialect, std::string_view expression, std::string_view zone);

@@ -16,6 +16,9 @@ struct GeneratorContext {
   std::uint32_t depth = 0;
   // Template renderings done so far in this call; bounds expansion through shared references.
   std::uint64_t renderings = 0;
+  // Bytes the renderings of this call have written (a nested rendering's text counts again in
+  // each rendering that contains it); bounds the text that expansion can build.
+  std::uint64_t rendered_bytes = 0;
 
   explicit GeneratorContext(const Engine& e) : engine(e), dialect(e.dialect) {}
 };

@@ -1,5 +1,6 @@
 #include "engine/strategies/single_fact.h"
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "engine/clauses/filter_sql.h"
 #include "engine/clauses/joins.h"
@@ -22,7 +23,8 @@ void reject_empty_projection(const Projection& projection) {
 void reject_motif(const QueryRequest& request) {
   if (request.motif)
     throw sql_generation_error("motifs are not supported yet: the query names motif '" +
-                               *request.motif + "', which this version cannot compile");
+                               caller_text(*request.motif) +
+                               "', which this version cannot compile");
 }
 
 }  // namespace
