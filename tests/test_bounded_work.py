@@ -112,8 +112,8 @@ def view(name, *dimensions):
     return "\n".join(lines + ["measures:", "  - {name: c, type: count}"])
 
 
-DOUBLING_CHAIN = view("v", ("d0", "a" * 7000),
-                      *[(f"d{i}", f"{{{{ d{i - 1} }}}} || {{{{ d{i - 1} }}}}") for i in range(1, 16)])
+DOUBLING_CHAIN = view("v", ("d0", "a" * 7000), *[
+    (f"d{i}", f"{{{{ d{i - 1} }}}} || {{{{ d{i - 1} }}}}") for i in range(1, 16)])
 LONG_NAME = "v" * 100_000
 
 # Schemas whose members expand to far more text than they hold: (views, dimension).
