@@ -112,8 +112,9 @@ def view(name, *dimensions):
     return "\n".join(lines + ["measures:", "  - {name: c, type: count}"])
 
 
-DOUBLING_CHAIN = view("v", ("d0", "a" * 7000), *[
-    (f"d{i}", f"{{{{ d{i - 1} }}}} || {{{{ d{i - 1} }}}}") for i in range(1, 16)])
+CHAIN = [("d0", "a" * 7000)] + [
+    (f"d{i}", f"{{{{ d{i - 1} }}}} || {{{{ d{i - 1} }}}}") for i in range(1, 16)]
+DOUBLING_CHAIN = view("v", *CHAIN)
 LONG_NAME = "v" * 100_000
 
 # Schemas whose members expand to far more text than they hold: (views, dimension).
@@ -121,6 +122,9 @@ EXPANDING = {
     "self-reference with 40 KB of text": (
         [view("v", ("x", "{{ x }} + {{ x }} " + "y" * 40_000))], "v.x"),
     "15 steps, each doubling the previous": ([DOUBLING_CHAIN], "v.d15"),
+    "a measure reference over the chain": ([
+        view("v", *CHAIN, ("x", "{{ v.m }}")) + '\n  - {name: m, type: sum, expr: "{{ d15 }}"}'],
+        "v.x"),
     "a long view name for each table reference": (
         [view(LONG_NAME, ("x", "{{ TABLE }}.a + " * 2000 + "0"))], f"{LONG_NAME}.x"),
     "a long view name for each qualified column": (
