@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "engine/binding/member_path.h"
 
@@ -26,8 +27,8 @@ BoundMember bind_selected(const Engine& engine, std::string_view path, std::stri
   BoundMember bound{path, member.view, member.member,
                     NamedMembers(engine, member.view, member.member)};
   if (!(bound.found.*kind))
-    throw query_error(std::string(noun) + " '" + std::string(member.member) +
-                      "' not found in view '" + std::string(member.view) + "'");
+    throw query_error(std::string(noun) + " '" + caller_text(member.member) +
+                      "' not found in view '" + caller_text(member.view) + "'");
   return bound;
 }
 

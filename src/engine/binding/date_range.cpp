@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/ascii.h"
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "common/iso_date.h"
 #include "common/unicode.h"
@@ -197,7 +198,7 @@ std::optional<std::string> day_after(std::string_view text) {
 void check_time_dimension(const TimeDimensionQuery& query,
                           const std::optional<std::vector<std::string>>& resolved) {
   if (!query.granularity && !resolved)
-    throw query_error("Time dimension '" + query.dimension +
+    throw query_error("Time dimension '" + caller_text(query.dimension) +
                       "' has neither a granularity nor a date_range, so it would not affect the "
                       "query at all. Set a granularity to group by it, set a date_range to filter "
                       "by it, or drop it -- otherwise the result is an unscoped aggregate that "

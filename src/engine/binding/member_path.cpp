@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 
 namespace orvane {
@@ -14,7 +15,7 @@ MemberPath parse_member_path(std::string_view text) {
 }
 
 void reject_member_path(std::string_view text) {
-  throw query_error("Invalid member path: '" + std::string(text) +
+  throw query_error("Invalid member path: '" + caller_text(text) +
                     "'. Expected format: 'view.member'");
 }
 

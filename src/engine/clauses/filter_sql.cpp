@@ -1,6 +1,7 @@
 #include "engine/clauses/filter_sql.h"
 
 #include "common/ascii.h"
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "common/unicode.h"
 #include "engine/binding/member_path.h"
@@ -72,14 +73,14 @@ void append_leaf(GeneratorContext& context, const BoundFilter& bound, const Alia
   std::string operand;
   if (bound.names_measure) {
     const Measure* measure = member.found.measure;
-    if (!measure) throw query_error("Measure '" + path + "' not found");
+    if (!measure) throw query_error("Measure '" + caller_text(path) + "' not found");
     leaves.measure = true;
     append_measure_sql(context, alias, *measure, no_entities(), operand);
     return append_operator_condition(out, context.dialect, operand, true, *filter.op, filter.values,
                                      path);
   }
   const Dimension* dimension = member.found.dimension;
-  if (!dimension) throw query_error("Filter member '" + path + "' not found");
+  if (!dimension) throw query_error("Filter member '" + caller_text(path) + "' not found");
   leaves.dimension = true;
   operand = dimension_operand(context, *dimension, member.view, alias);
   if (append_boolean_shortcut(*dimension, filter, operand, out.text)) return;
@@ -128,7 +129,7 @@ BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,
 // A condition placed in WHERE must not aggregate, and one group cannot be both.
 void check_filter_placement(const QueryFilter& filter, const FilterLeaves& leaves, bool in_having) {
   if (leaves.measure && (leaves.dimension || !in_having)) {
-    std::string named = filter.member ? " on '" + *filter.member + "'" : std::string();
+    std::string named = filter.member ? " on '" + caller_text(*filter.member) + "'" : std::string();
     throw query_error("Filter group" + named +
                       " mixes measures and dimensions: a measure condition belongs in HAVING and "
                       "a dimension condition in WHERE, so they cannot share one group. Split it "

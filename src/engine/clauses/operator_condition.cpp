@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "engine/binding/date_range.h"
 
@@ -142,7 +143,7 @@ void append_on_the_date(std::string& out, Binder& binder, std::string_view membe
 }
 
 [[noreturn]] void missing_values(std::string_view member_path, Op op, std::string_view needed) {
-  throw query_error("Filter on '" + std::string(member_path) + "' with operator '" +
+  throw query_error("Filter on '" + caller_text(member_path) + "' with operator '" +
                     std::string(spelling(op)) + "' has no values: it needs " + std::string(needed) +
                     ".");
 }

@@ -1,5 +1,6 @@
 #include "engine/clauses/row_conditions.h"
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "common/list_notation.h"
 #include "engine/binding/date_range.h"
@@ -14,8 +15,8 @@ BoundSql date_range_condition(const PreparedTimeDimension& prepared) {
   const std::vector<std::string>& range = *prepared.date_range;
   const TimeDimensionQuery& query = *prepared.query;
   if (range.size() != 2)
-    throw query_error("Time dimension '" + query.dimension + "' has a date_range " +
-                      list_notation(query.date_range.value_or(range)) +
+    throw query_error("Time dimension '" + caller_text(query.dimension) + "' has a date_range " +
+                      caller_text(list_notation(query.date_range.value_or(range))) +
                       " that does not resolve to a start and an end date. Give two dates "
                       "(YYYY-MM-DD) or one relative phrase such as 'last 7 days' or 'this month'.");
   BoundSql condition;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/caller_text.h"
 #include "common/decimal_text.h"
 #include "common/failure.h"
 #include "engine/binding/date_range.h"
@@ -93,7 +94,9 @@ void add_grouping(Projection& projection, bool ungrouped) {
 void add_order_items(const std::vector<OrderBy>& order, Projection& projection) {
   for (const auto& entry : order) {
     const OutputColumn* column = find_order_column(projection.columns, entry.id);
-    if (!column) throw query_error("order field '" + entry.id + "' is not projected by this query");
+    if (!column)
+      throw query_error("order field '" + caller_text(entry.id) +
+                        "' is not projected by this query");
     projection.statement.order_by.push_back({column->alias, entry.desc});
   }
 }

@@ -1,10 +1,12 @@
 #include "engine/dialect/dialect.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <utility>
 
 #include "common/ascii.h"
+#include "common/caller_text.h"
 #include "common/decimal_text.h"
 #include "common/failure.h"
 #include "common/unicode.h"
@@ -72,36 +74,33 @@ void append_enclosed(std::string& out, std::string_view name, char quote, char e
                                 std::string_view reason) {
   std::string message(field);
   message += ' ';
-  append_json_string(message, text);
+  append_json_string(message, caller_text(text));
   message += " cannot be written into SQL: ";
   message += reason;
   throw query_error(std::move(message));
 }
 
-// Zone names and granularity words are written into SQL text between single quotes; besides
-// what could end the quotes, statement separators and comment markers are refused too.
-void ensure_splice_safe(std::string_view field, std::string_view text) {
-  bool unsafe =
-      text.find(';') != std::string_view::npos || text.find("--") != std::string_view::npos ||
-      text.find("/*") != std::string_view::npos || text.find("*/") != std::string_view::npos;
-  for (std::size_t i = 0; i < text.size() && !unsafe; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    bool c1_control = c == 0xC2 && i + 1 < text.size() &&
-                      static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                      static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    unsafe = c == '\'' || c == '"' || c == '`' || c == '\\' || c < 0x20 || c == 0x7F || c1_control;
-  }
-  if (unsafe)
-    refuse_in_sql(field, text,
-                  "quotes, backslashes, semicolons, comment markers and control characters are "
-                  "not allowed");
+// Granularity words are the only request texts written into SQL as they are: bare (BigQuery) or
+// between single quotes. Only what a granularity can be passes, so nothing a driver might read
+// as a placeholder (?, $1, %s, :p, @p) or a template ({{ }}) reaches the SQL.
+void ensure_granularity_word(std::string_view granularity) {
+  for (char c : granularity)
+    if (!is_ascii_word(c))
+      refuse_in_sql("granularity", granularity, "only letters, digits and underscores are allowed");
 }
 
-// BigQuery takes the granularity as a bare keyword, outside any quotes.
-void ensure_bare_word(std::string_view field, std::string_view text) {
-  for (char c : text) {
-    if (!is_ascii_word(c))
-      refuse_in_sql(field, text, "only letters, digits and underscores are allowed");
+// Zone names go between single quotes. Every IANA zone name and every UTC offset is letters,
+// digits and / _ + - : . alone, with a colon only inside an offset, before a digit, so that no
+// named placeholder (:p) can form.
+void ensure_zone_name(std::string_view zone) {
+  constexpr std::string_view kPunctuation = "/_+-.";
+  for (std::size_t i = 0; i < zone.size(); ++i) {
+    const char c = zone[i];
+    const bool offset_colon = c == ':' && i + 1 < zone.size() && is_ascii_digit(zone[i + 1]);
+    if (!is_ascii_word(c) && kPunctuation.find(c) == std::string_view::npos && !offset_colon)
+      refuse_in_sql("timezone", zone,
+                    "only letters, digits and the characters / _ + - : . are allowed, a colon "
+                    "only before a digit");
   }
 }
 
@@ -151,7 +150,16 @@ std::string_view clickhouse_truncate_function(std::string_view granularity) {
 
 }  // namespace
 
+// Every accepted name is ASCII, and lower-casing never turns a character into nothing, so a text
+// of more characters than the longest name (four bytes each at most) cannot match; it is not
+// lower-cased at all, which keeps a huge name cheap.
 std::optional<Dialect> parse_dialect_name(std::string_view name) {
+  constexpr std::size_t kLongestName = [] {
+    std::size_t longest = 0;
+    for (const auto& entry : kDialectNames) longest = std::max(longest, entry.name.size());
+    return longest;
+  }();
+  if (name.size() > 4 * kLongestName) return std::nullopt;
   std::string lowered = to_lower_full(name);
   for (const auto& entry : kDialectNames)
     if (entry.name == lowered) return entry.dialect;
@@ -218,7 +226,7 @@ PlaceholderEnclosure numeric_placeholder_enclosure(Dialect dialect) {
 
 void append_truncated_to_granularity(std::string& out, Dialect dialect,
                                      std::string_view granularity, std::string_view expression) {
-  ensure_splice_safe("granularity", granularity);
+  ensure_granularity_word(granularity);
   switch (dialect) {
     case D::Postgres:
     case D::Duckdb:
@@ -232,7 +240,6 @@ void append_truncated_to_granularity(std::string& out, Dialect dialect,
     case D::Presto:
       return append_all(out, {"DATE_TRUNC('", granularity, "', ", expression, ")"});
     case D::Bigquery:
-      ensure_bare_word("granularity", granularity);
       return append_all(out,
                         {"TIMESTAMP_TRUNC(", expression, ", ", to_upper_full(granularity), ")"});
     case D::Mysql:
@@ -246,7 +253,7 @@ void append_truncated_to_granularity(std::string& out, Dialect dialect,
 }
 
 std::string convert_time_zone(Dialect dialect, std::string_view expression, std::string_view zone) {
-  ensure_splice_safe("timezone", zone);
+  ensure_zone_name(zone);
   std::string e(expression), z(zone);
   if (zone == "UTC") return e;
   switch (dialect) {

@@ -47,8 +47,9 @@ struct PlaceholderEnclosure {
 };
 PlaceholderEnclosure numeric_placeholder_enclosure(Dialect dialect);
 
-// Granularity and zone texts are written into SQL: both throw a query error for a text holding a
-// single quote, a backslash or a control character. The truncation is appended to `out`.
+// Granularity and zone texts are written into SQL, so both throw a query error for a text holding
+// anything but what they may hold: letters, digits and underscores for a granularity; letters,
+// digits and / _ + - : . for a zone. The truncation is appended to `out`.
 void append_truncated_to_granularity(std::string& out, Dialect dialect,
                                      std::string_view granularity, std::string_view expression);
 // Zone "UTC" leaves the expression as it is; sqlite and domo convert no other zone (a query error).

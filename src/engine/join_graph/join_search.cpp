@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 
 namespace orvane {
@@ -75,7 +76,7 @@ SearchTree cheapest_path_tree(const JoinGraph& graph, std::size_t base,
 std::size_t node_named(const JoinGraph& graph, std::string_view name) {
   auto found = graph.node_of.find(std::string(name));
   if (found == graph.node_of.end())
-    throw join_error("View '" + std::string(name) + "' not found in join graph");
+    throw join_error("View '" + caller_text(name) + "' not found in join graph");
   return found->second;
 }
 

@@ -29,6 +29,9 @@ struct GeneratorContext {
   // Set while a statement's select items are rendered, when the statement buckets time; rolling
   // measures are refused wherever it is not set (conditions, subqueries, no time bucket).
   const RollingWindowOrder* rolling_window = nullptr;
+  // Bytes the renderings of this call have written (a nested rendering's text counts again in
+  // each rendering that contains it); bounds the text that expansion can build.
+  std::uint64_t rendered_bytes = 0;
 
   GeneratorContext(const Engine& e, Dialect d) : engine(e), dialect(d) {}
 };

@@ -30,6 +30,10 @@ class DepthGuard {
   std::uint32_t saved_;
 };
 
+// References that repeat a long text, or a view name that is long itself, make the text grow
+// faster than the renderings; past this many bytes written in one call it grows without bound.
+constexpr std::uint64_t kRenderedBytesBudget = 16u << 20;
+
 void count_rendering(GeneratorContext& context) {
   if (++context.renderings > kRenderingBudget)
     throw sql_generation_error(
@@ -37,22 +41,40 @@ void count_rendering(GeneratorContext& context) {
         "query. Check for members that refer to each other several times over.");
 }
 
+// Marks the budget spent, so that a failure which a measure reference would otherwise discard is
+// passed on.
+[[noreturn]] void fail_rendered_bytes(GeneratorContext& context) {
+  context.rendered_bytes = kRenderedBytesBudget + 1;
+  throw sql_generation_error(
+      "member expressions expand without bound: more than 16777216 bytes of rendered SQL for one "
+      "query. Check for members that refer to each other several times over.");
+}
+
+// Throws once the bytes already counted plus `pending` (written by the rendering in progress)
+// pass the budget; called as the text grows, so the failure comes before the memory is spent.
+void check_rendered_bytes(GeneratorContext& context, std::uint64_t pending) {
+  if (context.rendered_bytes + pending > kRenderedBytesBudget) fail_rendered_bytes(context);
+}
+
 bool budget_exhausted(const GeneratorContext& context) {
-  return context.renderings > kRenderingBudget;
+  return context.renderings > kRenderingBudget || context.rendered_bytes > kRenderedBytesBudget;
 }
 
 // Appends `text` to `out` with each match of `matcher`, left to right, replaced by what `replace`
 // appends, and returns true; returns false, with `out` untouched, when nothing matches.
+// The growth of `out` is checked against the byte budget after each replacement.
 template <typename Replace>
-bool replace_references(std::string_view text, ReferenceMatcher matcher, Replace replace,
-                        std::string& out) {
+bool replace_references(GeneratorContext& context, std::string_view text, ReferenceMatcher matcher,
+                        Replace replace, std::string& out) {
   bool found = false;
   std::size_t copied = 0;
+  const std::size_t start = out.size();
   while (auto match = find_reference(text, copied, matcher)) {
     if (!found) out.reserve(out.size() + text.size() + 32);
     found = true;
     out.append(text.substr(copied, match->begin - copied));
     replace(out, *match, text.substr(match->begin, match->end - match->begin));
+    check_rendered_bytes(context, out.size() - start);
     copied = match->end;
   }
   if (found) out.append(text.substr(copied));
@@ -65,7 +87,7 @@ void append_compact_reference(std::string& out, std::string_view first, std::str
 
 // {{ name }} becomes {{alias.name}} when alias.name is a dimension or measure. Writes the result
 // to `out` and returns true, or returns false with `out` untouched when no reference changes.
-bool expand_bare_references(const GeneratorContext& context, std::string_view alias,
+bool expand_bare_references(GeneratorContext& context, std::string_view alias,
                             std::string_view text, std::string& out) {
   bool changed = false;
   std::size_t copied = 0;
@@ -77,16 +99,17 @@ bool expand_bare_references(const GeneratorContext& context, std::string_view al
     changed = true;
     out.append(text.substr(copied, match->begin - copied));
     append_compact_reference(out, alias, match->first);
+    check_rendered_bytes(context, out.size());
     copied = match->end;
   }
   if (changed) out.append(text.substr(copied));
   return changed;
 }
 
-bool replace_table_references(std::string_view quoted_alias, std::string_view text,
-                              std::string& out) {
+bool replace_table_references(GeneratorContext& context, std::string_view quoted_alias,
+                              std::string_view text, std::string& out) {
   return replace_references(
-      text, match_table_reference,
+      context, text, match_table_reference,
       [&](std::string& out, const ReferenceMatch&, std::string_view) { out.append(quoted_alias); },
       out);
 }
@@ -143,7 +166,7 @@ void append_dotted_replacement(GeneratorContext& context, std::string_view alias
 bool resolve_dotted_references(GeneratorContext& context, std::string_view alias,
                                const EntityMap& entities, std::string_view text, std::string& out) {
   return replace_references(
-      text, match_dotted_reference,
+      context, text, match_dotted_reference,
       [&](std::string& out, const ReferenceMatch& match, std::string_view) {
         append_dotted_replacement(context, alias, entities, match, out);
       },
@@ -156,10 +179,19 @@ void append_qualified_name(std::string& out, Dialect dialect, std::string_view q
   append_quoted_identifier(out, dialect, name);
 }
 
+// Qualification writes at most the text with each quoted identifier doubled, and the quoted
+// alias with a full stop before every word (a word and what ends it take two bytes at least); a
+// bound past the budget fails before a long alias is written over and over.
+void check_qualification_bound(GeneratorContext& context, std::string_view quoted_alias,
+                               std::string_view text) {
+  const std::uint64_t words = (text.size() + 1) / 2;
+  check_rendered_bytes(context, 2 * std::uint64_t{text.size()} + words * (quoted_alias.size() + 3));
+}
+
 // An expression without references: a bare column name is qualified with the alias, anything
 // else has its dimension names qualified.
-void append_plain(const GeneratorContext& context, std::string_view alias,
-                  std::string_view expression, std::string& out) {
+void append_plain(GeneratorContext& context, std::string_view alias, std::string_view expression,
+                  std::string& out) {
   if (is_bare_identifier(expression)) {
     append_quoted_identifier(out, context.dialect, alias);
     out.append(".");
@@ -168,14 +200,13 @@ void append_plain(const GeneratorContext& context, std::string_view alias,
   }
   std::string quoted_alias;
   append_quoted_identifier(quoted_alias, context.dialect, alias);
+  check_qualification_bound(context, quoted_alias, expression);
   append_qualified_columns(out, context.dialect, quoted_alias, context.engine.find_view(alias),
                            expression);
 }
 
-}  // namespace
-
-void append_rendered(GeneratorContext& context, std::string_view alias, std::string_view expression,
-                     const EntityMap& entities, std::string& out) {
+void render_into(GeneratorContext& context, std::string_view alias, std::string_view expression,
+                 const EntityMap& entities, std::string& out) {
   if (context.depth > kDeepestRendering) {
     out.append(expression);
     return;
@@ -201,7 +232,7 @@ void append_rendered(GeneratorContext& context, std::string_view alias, std::str
   if (std::string expanded; expand_bare_references(context, alias, text, expanded))
     keep(std::move(expanded));
   bool had_table = false;
-  if (std::string replaced; replace_table_references(quoted_alias, text, replaced)) {
+  if (std::string replaced; replace_table_references(context, quoted_alias, text, replaced)) {
     had_table = true;
     keep(std::move(replaced));
   }
@@ -220,13 +251,25 @@ void append_rendered(GeneratorContext& context, std::string_view alias, std::str
 
   if (is_bare_identifier(text))
     append_qualified_name(out, context.dialect, quoted_alias, text);
-  else if (!had_table && !has_variables_reference(text))
+  else if (!had_table && !has_variables_reference(text)) {
+    check_qualification_bound(context, quoted_alias, text);
     append_qualified_columns(out, context.dialect, quoted_alias, context.engine.find_view(alias),
                              text);
-  else if (out.empty() && text.data() == storage.data())
+  } else if (out.empty() && text.data() == storage.data())
     out = std::move(storage);  // an empty output takes the rewritten text as it is
   else
     out.append(text);
+}
+
+}  // namespace
+
+// Each rendering counts what it wrote, its nested renderings' text included.
+void append_rendered(GeneratorContext& context, std::string_view alias, std::string_view expression,
+                     const EntityMap& entities, std::string& out) {
+  const std::size_t start = out.size();
+  render_into(context, alias, expression, entities, out);
+  context.rendered_bytes += out.size() - start;
+  check_rendered_bytes(context, 0);
 }
 
 void append_key_expression(GeneratorContext& context, std::string_view view, std::string_view key,

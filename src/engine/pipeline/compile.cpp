@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "common/list_notation.h"
 #include "common/value.h"
@@ -27,7 +28,7 @@ using AliasRestoreMap = std::map<std::string, std::deque<std::string>, std::less
 
 Dialect resolve_dialect(std::string_view name) {
   auto dialect = parse_dialect_name(name);
-  if (!dialect) throw Failure("Unknown dialect: " + std::string(name));
+  if (!dialect) throw Failure("Unknown dialect: " + caller_text(name));
   return *dialect;
 }
 
@@ -83,7 +84,7 @@ const InducedCandidate* choose_induced_candidate(const Engine& engine, const Que
   if (remaining.empty()) {
     std::vector<const InducedCandidate*> all;
     for (const auto& candidate : candidates) all.push_back(&candidate);
-    throw query_error("Induced measure '" + path + "' is ambiguous: reachable from " +
+    throw query_error("Induced measure '" + caller_text(path) + "' is ambiguous: reachable from " +
                       list_notation(sources_of(all)) +
                       ". Disambiguate by qualifying the measure with its source view (e.g. '" +
                       std::string(candidates.front().source) + "." +
@@ -91,9 +92,10 @@ const InducedCandidate* choose_induced_candidate(const Engine& engine, const Que
                       "') or by setting `through:` to a source view name or an entity in the "
                       "desired path.");
   }
-  throw query_error("Induced measure '" + path + "' is still ambiguous after applying `through: " +
-                    list_notation(request.through) + "`: " + list_notation(sources_of(remaining)) +
-                    " all match. Tighten the hint or qualify the measure with a source view.");
+  throw query_error(
+      "Induced measure '" + caller_text(path) + "' is still ambiguous after applying `through: " +
+      caller_text(list_notation(request.through)) + "`: " + list_notation(sources_of(remaining)) +
+      " all match. Tighten the hint or qualify the measure with a source view.");
 }
 
 // Rewrites induced measure paths to their sources; returns the rewritten list, or nothing when

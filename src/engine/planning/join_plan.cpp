@@ -1,5 +1,6 @@
 #include "engine/planning/join_plan.h"
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 
 namespace orvane {
@@ -21,7 +22,7 @@ const std::string* AliasMap::find(std::string_view view) const {
 
 const std::string& alias_in_query(const AliasMap& aliases, std::string_view view) {
   const std::string* alias = aliases.find(view);
-  if (!alias) throw query_error("View '" + std::string(view) + "' not in query");
+  if (!alias) throw query_error("View '" + caller_text(view) + "' not in query");
   return *alias;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/ascii.h"
+#include "common/caller_text.h"
 #include "common/debug_text.h"
 
 namespace orvane {
@@ -14,7 +15,7 @@ namespace {
 // was sent.
 std::string quoted_for_message(std::string_view text) {
   std::string out = "\"";
-  append_debug_escaped(out, text);
+  append_debug_escaped(out, caller_text(text));
   return out + "\"";
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/caller_text.h"
+#include "common/failure.h"
 #include "engine/query/json_cursor.h"
 #include "engine/query/json_values.h"
 #include "schema/yaml/messages.h"
@@ -182,7 +184,8 @@ class QueryReader {
     cursor_.advance();
     std::string_view name = cursor_.read_string(scratch_);
     std::optional<FilterOperator> op = filter_operator_named(name);
-    if (!op) cursor_.fail(yaml::unknown_variant(name, filter_operator_spellings()).message());
+    if (!op)
+      cursor_.fail(yaml::unknown_variant(caller_text(name), filter_operator_spellings()).message());
     return *op;
   }
 
@@ -393,6 +396,9 @@ class QueryReader {
 }  // namespace
 
 QueryRequest parse_query_json(std::string_view text) {
+  if (text.size() > kMaxQueryBytes)
+    throw Failure("query text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+                  std::to_string(kMaxQueryBytes) + " bytes");
   return QueryReader(text).read();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "engine/binding/bound_request.h"
 #include "engine/member_sql/entity_map.h"
@@ -18,7 +19,8 @@ namespace {
 // returning SQL that silently ignores the shift.
 void reject_shift_measures(const Engine& engine, const BoundRequest& request) {
   if (auto measure = first_shift_measure(engine, request))
-    throw sql_generation_error("shift measures are not supported yet: measure '" + *measure +
+    throw sql_generation_error("shift measures are not supported yet: measure '" +
+                               caller_text(*measure) +
                                "' compares periods, which this version cannot compile");
 }
 
@@ -28,8 +30,8 @@ void reject_multiplied_measures(const BoundRequest& request, const JoinPlan& pla
   for (const auto& column : request.measures) {
     const std::string_view view = column.member.view;
     if (plan.multiplied.find(std::string(view)) != plan.multiplied.end())
-      throw sql_generation_error("measure '" + std::string(column.output()) + "' is on view '" +
-                                 std::string(view) +
+      throw sql_generation_error("measure '" + caller_text(column.output()) + "' is on view '" +
+                                 caller_text(view) +
                                  "', whose rows the joins of this query repeat; queries over "
                                  "several fact views are not supported yet");
   }

@@ -1,5 +1,6 @@
 #include "engine/strategies/single_fact.h"
 
+#include "common/caller_text.h"
 #include "common/failure.h"
 #include "engine/clauses/filter_sql.h"
 #include "engine/clauses/joins.h"
@@ -41,7 +42,8 @@ std::optional<RollingWindowOrder> rolling_window_order(const Projection& project
 void reject_motif(const QueryRequest& request) {
   if (request.motif)
     throw sql_generation_error("motifs are not supported yet: the query names motif '" +
-                               *request.motif + "', which this version cannot compile");
+                               caller_text(*request.motif) +
+                               "', which this version cannot compile");
 }
 
 }  // namespace

@@ -50,13 +50,18 @@ static_assert(11 * std::uint64_t{kMaxDocumentBytes} + kMaxAliasExpansion <
               (std::uint64_t{1} << 32));
 static_assert(kMaxDepth + 1 < (1u << 16));
 
+// libyaml asserts that its input pointer is not null, which an empty view may hold.
+const unsigned char* input_bytes(std::string_view text) {
+  static constexpr unsigned char kNoBytes[1] = {0};
+  return text.data() ? reinterpret_cast<const unsigned char*>(text.data()) : kNoBytes;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {
     if (!yaml_parser_initialize(&parser_)) throw std::bad_alloc();
     yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
-    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size());
+    yaml_parser_set_input_string(&parser_, input_bytes(text), text.size());
   }
   ~Parser() { yaml_parser_delete(&parser_); }
   Parser(const Parser&) = delete;
