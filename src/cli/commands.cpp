@@ -52,16 +52,32 @@ SavedQueryStep choose_step(const SavedQuery& query, const std::optional<std::str
                   "'; its steps: " + list_notation(step_names(steps)));
   }
   if (steps.size() == 1) return std::move(steps.front());
-  if (steps.empty())
-    throw Failure("saved query '" + query.name + "' has no measures or dimensions to compile");
+  if (steps.empty()) throw Failure("saved query '" + query.name + "' has no steps");
   throw Failure("saved query '" + query.name + "' has several steps, " +
                 list_notation(step_names(steps)) + ": choose one with --step");
 }
 
-// The query text for a saved query's step, written as `compile` reads query JSON.
+// Raises what `compile` reports about the documents and the dialect, if anything: compiling the
+// empty query gets through loading, the dialect and validation, and then fails for its own
+// reason (it names no view), which is not the documents' and is dropped.
+void check_documents_as_compile_does(const DocumentTexts& texts, const std::string& dialect) {
+  try {
+    compile_query(texts, "{}", dialect);
+  } catch (const EngineError& error) {
+    if (error.kind() == EngineErrorKind::Schema) throw;
+  }
+}
+
+// The query text for a saved query's step, written as `compile` reads query JSON. When the step
+// cannot be found, the documents' own errors come first, exactly as `compile` reports them.
 std::string saved_query_json(const Options& options, const DocumentTexts& texts) {
-  const SemanticLayer layer = load_documents(texts, yaml::Documentation::CheckOnly);
-  return query_json(choose_step(find_saved_query(layer, *options.saved), options.step).query);
+  try {
+    const SemanticLayer layer = load_documents(texts, yaml::Documentation::CheckOnly);
+    return query_json(choose_step(find_saved_query(layer, *options.saved), options.step).query);
+  } catch (const Failure&) {
+    check_documents_as_compile_does(texts, options.dialect);
+    throw;
+  }
 }
 
 // The compile result with the keys, key order and values of the dict `compile` returns.
