@@ -7,7 +7,7 @@ import orvane
 import orvane_files
 import pytest
 
-from conftest import command_path
+from command_line import command_path
 
 ORDERS = """name: orders
 table: orders
@@ -234,3 +234,10 @@ def test_every_command_has_help(command):
 def test_version():
     result = run("--version")
     assert result.returncode == 0 and result.stdout.startswith("orvane ")
+
+
+def test_output_that_cannot_be_written_is_a_failure(models):
+    with open("/dev/full", "w") as full:
+        result = subprocess.run([command_path(), "catalog", models], stdout=full,
+                                stderr=subprocess.PIPE, text=True)
+    assert (result.returncode, result.stderr) == (1, "orvane: cannot write the output\n")

@@ -12,7 +12,7 @@ import orvane_files
 import pytest
 import yaml
 
-from conftest import command_path
+from command_line import command_path
 
 EXAMPLES = pathlib.Path(__file__).resolve().parent.parent / "examples"
 example_loader = importlib.util.spec_from_file_location("run_example", EXAMPLES / "run_example.py")

@@ -1,5 +1,6 @@
 #include "cli/catalog_table.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>

@@ -1,8 +1,6 @@
 #include "cli/commands.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "cli/catalog_table.h"

@@ -74,12 +74,21 @@ int main_guarded(std::span<const char* const> args) {
   return run(options);
 }
 
+// Output that could not be written (a full disk, a closed pipe) fails the command rather than
+// passing for success.
+int finish(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  write_error("orvane: cannot write the output\n");
+  return status == 0 ? kDocumentError : status;
+}
+
 }  // namespace
 }  // namespace orvane::cli
 
 int main(int argc, char** argv) {
   try {
-    return orvane::cli::main_guarded(std::span<const char* const>(argv + 1, argc - 1));
+    return orvane::cli::finish(
+        orvane::cli::main_guarded(std::span<const char* const>(argv + 1, argc - 1)));
   } catch (const std::bad_alloc&) {
     std::fputs("orvane: out of memory\n", stderr);
   } catch (const std::exception& error) {
