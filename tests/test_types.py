@@ -57,3 +57,22 @@ def test_typed_usage_runs(tmp_path, capsys):
     (tmp_path / "orders.view.yml").write_text(usage["VIEW"])
     usage["main"](tmp_path)
     assert "orders__status" in capsys.readouterr().out
+
+
+def stub_fields(stub, name):
+    tree = ast.parse(stub.read_text())
+    (cls,) = [node for node in tree.body if isinstance(node, ast.ClassDef) and node.name == name]
+    return [node.target.id for node in cls.body if isinstance(node, ast.AnnAssign)]
+
+
+def test_stub_result_types_have_the_result_keys(orders_view, tmp_path):
+    stub = STUBS[0][1]
+    result = orvane.compile([orders_view], '{"measures": ["orders.count"]}', "postgres")
+    assert stub_fields(stub, "CompileResult") == list(result)
+    assert stub_fields(stub, "OutputColumn") == list(result["columns"][0])
+    saved = "name: q\ndescription: d\nmeta: {a: [b]}\nmeasures: [orders.count]\n"
+    catalog = orvane.catalog_list([orders_view], queries_yaml=[saved])
+    assert {key for entry in catalog for key in entry} == set(stub_fields(stub, "CatalogEntry"))
+    (tmp_path / "orders.view.yml").write_text(orders_view)
+    documents = orvane_files.load_documents(tmp_path)
+    assert stub_fields(STUBS[1][1], "Documents") == list(documents)
