@@ -15,14 +15,14 @@ constexpr CommandName kCommands[] = {
 enum class Field { Query, Saved, Step, Dialect, Json, Help };
 
 // Each option, the commands that take it, and whether it takes a value.
-struct OptionSpec {
+struct OptionRule {
   std::string_view long_name;
   std::string_view short_name;
   Field field;
   bool takes_value;
   bool query, validate, catalog;
 };
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--query", "-q", Field::Query, true, true, false, false},
     {"--saved", "", Field::Saved, true, true, false, false},
     {"--step", "", Field::Step, true, true, false, false},
@@ -31,14 +31,14 @@ constexpr OptionSpec kOptions[] = {
     {"--help", "-h", Field::Help, false, true, true, true},
 };
 
-bool accepts(const OptionSpec& spec, Command command) {
+bool accepts(const OptionRule& rule, Command command) {
   switch (command) {
     case Command::Query:
-      return spec.query;
+      return rule.query;
     case Command::Validate:
-      return spec.validate;
+      return rule.validate;
     case Command::Catalog:
-      return spec.catalog;
+      return rule.catalog;
     case Command::Help:
     case Command::Version:
       break;
@@ -46,11 +46,11 @@ bool accepts(const OptionSpec& spec, Command command) {
   return false;
 }
 
-const OptionSpec* find_option(std::string_view name, Command command) {
-  for (const OptionSpec& spec : kOptions)
-    if ((name == spec.long_name || (!spec.short_name.empty() && name == spec.short_name)) &&
-        accepts(spec, command))
-      return &spec;
+const OptionRule* find_option(std::string_view name, Command command) {
+  for (const OptionRule& rule : kOptions)
+    if ((name == rule.long_name || (!rule.short_name.empty() && name == rule.short_name)) &&
+        accepts(rule, command))
+      return &rule;
   return nullptr;
 }
 
@@ -108,12 +108,12 @@ Options parse_command(Command command, std::span<const char* const> args) {
       inline_value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     }
-    const OptionSpec* spec = find_option(arg, command);
-    if (!spec) throw UsageError("unknown option '" + std::string(arg) + "'", command);
-    if (!spec->takes_value) {
+    const OptionRule* rule = find_option(arg, command);
+    if (!rule) throw UsageError("unknown option '" + std::string(arg) + "'", command);
+    if (!rule->takes_value) {
       if (inline_value)
         throw UsageError("option '" + std::string(arg) + "' takes no value", command);
-      set_field(options, spec->field, {});
+      set_field(options, rule->field, {});
       if (options.command == Command::Help) return options;
       continue;
     }
@@ -122,7 +122,7 @@ Options parse_command(Command command, std::span<const char* const> args) {
         throw UsageError("option '" + std::string(arg) + "' needs a value", command);
       inline_value = args[++i];
     }
-    set_field(options, spec->field, std::string(*inline_value));
+    set_field(options, rule->field, std::string(*inline_value));
   }
   if (command == Command::Query) check_query_sources(options);
   return options;
