@@ -67,7 +67,7 @@ def models(tmp_path):
     return tmp_path
 
 
-def test_documents_are_found_in_sorted_path_order_skipping_hidden_ones(models):
+def test_documents_are_found_in_sorted_path_order_skipping_hidden_ones(models, monkeypatch):
     documents = orvane_files.load_documents(models)
     assert documents == {"views_yaml": [CUSTOMERS, ORDERS], "topics_yaml": [TOPIC],
                          "motifs_yaml": [], "queries_yaml": [SINGLE, SAVED]}
@@ -76,6 +76,8 @@ def test_documents_are_found_in_sorted_path_order_skipping_hidden_ones(models):
     assert again["views_yaml"] == [ORDERS]
     # With no paths, the current directory is searched, by the command too.
     assert run("catalog", "--json", cwd=models).stdout == run("catalog", "--json", models).stdout
+    monkeypatch.chdir(models)
+    assert orvane_files.load_documents() == documents
 
 
 QUERIES = [
