@@ -19,9 +19,12 @@ dimensions:
   - {name: id, type: number, expr: id, primary_key: true}
   - {name: customer_id, type: number, expr: customer_id}
   - {name: status, type: string, expr: status, description: "Where the order\\nstands"}
+  - {name: created_at, type: datetime, expr: created_at}
 measures:
   - {name: count, type: count}
   - {name: revenue, type: sum, expr: amount}
+segments:
+  - {name: big, expr: amount > 100}
 """
 CUSTOMERS = """name: customers
 table: customers
@@ -42,6 +45,26 @@ steps:
       filters: [{member: orders.status, operator: equals, values: [paid]}]
   - name: revenue
     query: {measures: [orders.revenue], dimensions: [customers.région], limit: 5}
+  - name: detailed
+    query:
+      measures: [orders.revenue]
+      dimensions: [orders.status]
+      segments: [orders.big]
+      filters:
+        - or:
+            - {member: orders.status, operator: equals, values: [paid, "it's"]}
+            - and: [{member: orders.id, operator: gt, values: ["3"]},
+                    {member: orders.status, operator: set}]
+        - {member: orders.status, operator: notEquals, values: [void], and: []}
+      time_dimensions:
+        - {dimension: orders.created_at, granularity: month, date_range: [2024-01-01, 2024-06-30]}
+      timezone: Europe/Berlin
+      through: [customer]
+      order: [{id: orders.revenue, desc: true}, {id: orders.status}]
+      limit: 7
+      offset: 2
+  - name: rows
+    query: {dimensions: [orders.status, orders.id], ungrouped: true}
 """
 SINGLE = "name: paid\nmeasures: [orders.count]\ntime_dimensions: []\norder: [{id: orders.count, desc: true}]\n"
 
@@ -107,6 +130,19 @@ def test_query_prints_what_compile_returns(models, query, dialect):
         "filters": [{"member": "orders.status", "operator": "equals", "values": ["paid"]}]}),
     ("status_report", "revenue", {"measures": ["orders.revenue"],
                                   "dimensions": ["customers.région"], "limit": 5}),
+    ("status_report", "detailed", {
+        "measures": ["orders.revenue"], "dimensions": ["orders.status"], "segments": ["orders.big"],
+        "filters": [
+            {"or": [{"member": "orders.status", "operator": "equals", "values": ["paid", "it's"]},
+                    {"and": [{"member": "orders.id", "operator": "gt", "values": ["3"]},
+                             {"member": "orders.status", "operator": "set"}]}]},
+            {"member": "orders.status", "operator": "notEquals", "values": ["void"], "and": []}],
+        "time_dimensions": [{"dimension": "orders.created_at", "granularity": "month",
+                             "date_range": ["2024-01-01", "2024-06-30"]}],
+        "timezone": "Europe/Berlin", "through": ["customer"],
+        "order": [{"id": "orders.revenue", "desc": True}, {"id": "orders.status"}],
+        "limit": 7, "offset": 2}),
+    ("status_report", "rows", {"dimensions": ["orders.status", "orders.id"], "ungrouped": True}),
     ("paid", None, {"measures": ["orders.count"], "order": [{"id": "orders.count", "desc": True}]}),
 ])
 def test_saved_query_steps_compile_as_their_query_would(models, saved, step, query):
@@ -120,10 +156,11 @@ def test_saved_query_steps_compile_as_their_query_would(models, saved, step, que
 
 @pytest.mark.parametrize("args, message", [
     (["--saved", "status_report"],
-     "saved query 'status_report' has several steps, [\"counts\", \"revenue\"]: choose one with "
-     "--step"),
+     "saved query 'status_report' has several steps, [\"counts\", \"revenue\", \"detailed\", "
+     "\"rows\"]: choose one with --step"),
     (["--saved", "status_report", "--step", "total"],
-     "saved query 'status_report' has no step named 'total'; its steps: [\"counts\", \"revenue\"]"),
+     "saved query 'status_report' has no step named 'total'; its steps: [\"counts\", \"revenue\", "
+     "\"detailed\", \"rows\"]"),
     (["--saved", "weekly"], "no saved query named 'weekly'"),
     (["-q", '{"measures": ["orders.nope"]}'], None),
     (["-q", '{"measures": ["orders.count"]}', "--dialect", "oracle"], None),
