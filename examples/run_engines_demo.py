@@ -3,7 +3,7 @@ compiled statement with its bound parameters, and print the SQL and a small resu
 
     python3 examples/run_engines_demo.py          # orvane installed, or PYTHONPATH=build/dev
 
-Two models: the one-view shop of examples/shop with the questions of run_example.py, and the
+Two models: the shop of examples/shop with the saved queries run_example.py runs, and the
 four-view shop the engine tests use (tests/engines: regions, customers, orders and order
 items, data generated deterministically), whose questions join views.
 """
@@ -92,11 +92,14 @@ def run_questions(views, questions, run, dialect: str = "duckdb") -> int:
 
 def run_demo() -> int:
     """Both models on DuckDB; returns the number of questions that failed."""
-    print("##### examples/shop: one view over orders.csv\n")
+    print("##### examples/shop: the saved queries of the example model\n")
     connection = run_example.open_database()
+    failures = 0
     try:
-        failures = run_questions(run_example.load_views(), run_example.QUESTIONS,
-                                 lambda sql, params: connection.execute(sql, params).fetchall())
+        run_example.run_saved_queries(connection)
+    except ValueError as e:
+        print(f"compile failed: {e}\n")
+        failures += 1
     finally:
         connection.close()
     print("##### the engine tests' shop: regions, customers, orders, order items\n")

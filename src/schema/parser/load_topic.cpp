@@ -4,8 +4,8 @@
 
 namespace orvane {
 
-Topic load_topic(std::string_view text, std::size_t position) {
-  return read_labelled(text, "topic", position, read_topic);
+Topic load_topic(std::string_view text, std::size_t position, std::string_view path) {
+  return read_labelled(text, {"topic", position, path}, read_topic);
 }
 
 }  // namespace orvane
