@@ -114,7 +114,16 @@ int run_query(const Options& options, const DocumentFiles& files) {
 }
 
 int run_validate(const DocumentFiles& files) {
-  validate_schema(load_documents(files.texts(), yaml::Documentation::CheckOnly));
+  const SemanticLayer layer = load_documents(files.texts(), yaml::Documentation::CheckOnly);
+  Warnings warnings;
+  // Warnings reach standard error whether or not validation fails, as they do from the module.
+  try {
+    validate_schema(layer, warnings);
+  } catch (...) {
+    write_warnings(warnings);
+    throw;
+  }
+  write_warnings(warnings);
   write_out("OK\n");
   return 0;
 }
