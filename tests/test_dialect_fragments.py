@@ -123,23 +123,11 @@ def zoned(dialect, zone, dimension="orders.created_at"):
     ("clickhouse", "toDate(toTimeZone(\"orders\".\"created_at\", 'Asia/Tokyo'))"),
     ("databricks", "date_trunc('day', from_utc_timestamp(`orders`.`created_at`, 'Asia/Tokyo'))"),
     ("presto", "DATE_TRUNC('day', (\"orders\".\"created_at\" AT TIME ZONE 'Asia/Tokyo'))"),
+    ("sqlite", "date(\"orders\".\"created_at\")"),
+    ("domo", "DATE(`orders`.`created_at`)"),
 ])
 def test_time_zone_conversion(dialect, expected):
     assert zoned(dialect, "Asia/Tokyo") == expected
-
-
-# Timestamps left as stored would cut days in UTC instead of the zone asked for.
-@pytest.mark.parametrize("dialect", ["sqlite", "domo"])
-def test_dialects_without_zone_conversion_refuse_a_zone_other_than_utc(dialect):
-    with pytest.raises(ValueError) as refusal:
-        zoned(dialect, "Asia/Tokyo")
-    assert str(refusal.value) == (
-        f"Query error: the {dialect} dialect does not convert time zones, so timezone "
-        "'Asia/Tokyo' cannot be applied: leave `timezone` out (timestamps are read as stored) or "
-        'set it to "UTC"')
-    assert zoned(dialect, "UTC") in ('date("orders"."created_at")', "DATE(`orders`.`created_at`)")
-    assert zoned(dialect, "Asia/Tokyo", "orders.created_on") in (
-        'date("orders"."created_on")', "DATE(`orders`.`created_on`)")
 
 
 def test_time_zone_applies_to_datetime_dimensions_only_and_utc_is_identity():

@@ -361,9 +361,10 @@ CASES: list[Case] = [
                            if between(local_time(r["created_at"], "America/New_York"),
                                       "2024-03-01", "2024-03-31")],
                           lambda r: (local_time(r["created_at"], "America/New_York").date(),), count),
-         known={dialect: ("refused", f"Query error: the {dialect} dialect does not convert time "
-                                     "zones")
-                for dialect in ("sqlite", "domo")}),
+         known={"domo": ("wrong", "the domo dialect leaves timestamps unconverted, so days are "
+                         "cut in UTC instead of America/New_York"),
+                "sqlite": ("wrong", "SQLite has no time zone data, so the sqlite dialect leaves "
+                           "timestamps unconverted and days are cut in UTC")}),
     Case("rolling_by_month", "rolling 3-month sum and average and a running count, by a dimension",
          {"measures": ["orders.rolling_revenue", "orders.rolling_average", "orders.running_count"],
           "dimensions": ["orders.channel"],

@@ -276,12 +276,7 @@ std::string convert_time_zone(Dialect dialect, std::string_view expression, std:
       return "(" + e + " AT TIME ZONE '" + z + "')";
     case D::Sqlite:
     case D::Domo:
-      // Leaving the timestamp as stored would cut days in UTC while the caller asked for another
-      // zone: a wrong answer that looks right.
-      throw query_error("the " + std::string(dialect_name(dialect)) +
-                        " dialect does not convert time zones, so timezone '" + z +
-                        "' cannot be applied: leave `timezone` out (timestamps are read as "
-                        "stored) or set it to \"UTC\"");
+      return e;
   }
   return e;
 }

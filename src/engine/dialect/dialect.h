@@ -52,7 +52,6 @@ PlaceholderEnclosure numeric_placeholder_enclosure(Dialect dialect);
 // digits and / _ + - : . for a zone. The truncation is appended to `out`.
 void append_truncated_to_granularity(std::string& out, Dialect dialect,
                                      std::string_view granularity, std::string_view expression);
-// Zone "UTC" leaves the expression as it is; sqlite and domo convert no other zone (a query error).
 std::string convert_time_zone(Dialect dialect, std::string_view expression, std::string_view zone);
 
 std::string approximate_count_distinct(Dialect dialect, std::string_view expression);
