@@ -265,4 +265,5 @@ print(json.dumps([before, orvane.compile(views, query, "postgres")["params"]]))
     run = subprocess.run(["faketime", "-f", "@2024-05-20 23:59:59.5", sys.executable, "-c", code],
                          env=env, capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
-    assert json.loads(run.stdout) == [["2024-05-20", "2024-05-20"], ["2024-05-21", "2024-05-21"]]
+    # A whole day: from the day itself up to, not including, the next.
+    assert json.loads(run.stdout) == [["2024-05-20", "2024-05-21"], ["2024-05-21", "2024-05-22"]]

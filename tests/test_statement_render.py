@@ -20,6 +20,7 @@ SOURCES = [
     "engine/dialect/dialect.cpp",
     "common/unicode.cpp",
     "common/failure.cpp",
+    "common/caller_text.cpp",
     "common/value.cpp",
 ]
 
