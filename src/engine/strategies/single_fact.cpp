@@ -32,6 +32,14 @@ Projection build_single_fact(GeneratorContext& context, const BoundRequest& boun
   const QueryRequest& request = bound.request;
   const AliasMap& aliases = plan.aliases;
   Projection projection;
+  // Room for every column and row condition at once: growing the lists item by item costs a
+  // one-view compile more than filling them.
+  const std::size_t columns =
+      bound.dimensions.size() + bound.time_dimensions.size() + bound.measures.size();
+  projection.columns.reserve(columns);
+  projection.statement.select.reserve(columns);
+  projection.statement.where.reserve(bound.filters.size() + bound.segments.size() +
+                                     bound.time_dimensions.size());
   add_planned_joins(context, plan, projection.statement);
 
   for (const auto& column : bound.dimensions)
