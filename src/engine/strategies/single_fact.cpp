@@ -19,13 +19,13 @@ void reject_empty_projection(const Projection& projection) {
         "granularity. Segments, filters and date ranges only restrict rows.");
 }
 
-void reject_motif(const QueryRequest& request) {
+}  // namespace
+
+void reject_unsupported_motif(const QueryRequest& request) {
   if (request.motif)
     throw sql_generation_error("motifs are not supported yet: the query names motif '" +
                                *request.motif + "', which this version cannot compile");
 }
-
-}  // namespace
 
 Projection build_single_fact(GeneratorContext& context, const BoundRequest& bound,
                              const JoinPlan& plan, const EntityMap& entities) {
@@ -58,7 +58,7 @@ Projection build_single_fact(GeneratorContext& context, const BoundRequest& boun
   add_segment_conditions(context, bound.segments, aliases, entities, statement);
   add_date_range_conditions(time_dimensions, statement);
   add_order_items(request.order, projection);
-  reject_motif(request);
+  reject_unsupported_motif(request);
 
   add_grouping(projection, request.ungrouped);
   statement.limit = request.limit;
