@@ -173,7 +173,7 @@ std::string joined(const std::set<std::string, std::less<>>& names) {
 // request selects or filters by.
 class MeasureGroups {
  public:
-  MeasureGroups(GeneratorContext& context) : context_(context) {}
+  explicit MeasureGroups(GeneratorContext& context) : context_(context) {}
 
   // A measure combining measures of several views is computed in the outer query from its
   // components' columns; every other measure in its own view's subquery.
@@ -219,9 +219,10 @@ class MeasureGroups {
 
   void add_to_view(std::string_view view, std::string_view name, const Measure& measure) {
     std::vector<BoundColumn>& group = groups_[std::string(view)];
-    const std::string& path = paths_.emplace_back(member_path(view, name));
+    std::string wanted = member_path(view, name);
     for (const auto& column : group)
-      if (column.output() == path) return;
+      if (column.output() == wanted) return;
+    const std::string& path = paths_.emplace_back(std::move(wanted));
     NamedMembers found;
     found.measure = &measure;
     const std::string_view stored = path;
