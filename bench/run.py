@@ -43,6 +43,7 @@ COMPILE_RATIO_TARGET = 1.5
 VALIDATE_RATIO_TARGET = 1.3
 GROWTH_TARGET = 1.05
 ONE_VIEW_OVERHEAD_TARGET_US = 20.0
+TWO_FACT_RATIO_TARGET = 1.3  # two-fact compile / one-view compile at the same size
 
 
 # Every time below is the thread's CPU time: on a shared machine the process is often descheduled,
@@ -360,6 +361,22 @@ def paired_growth(results: list[dict], name: str, lo: int = 100, hi: int = 1000)
     return 1 + math.log(eb["ratio_to_floor"] / ea["ratio_to_floor"]) / math.log(hi / lo)
 
 
+def two_fact_target(results: list[dict]) -> list[str]:
+    """The two-fact compile beside the one-view compile of the same run and size, each as its
+    paired ratio to the floor (so the floor cancels out)."""
+    ratios = []
+    for r in results:
+        one, two = r["ops"].get("one_view"), r["ops"].get("two_fact")
+        if one and two and one["ok"] and two["ok"]:
+            ratios.append((r["views"], two["ratio_to_floor"] / one["ratio_to_floor"]))
+    if not ratios:
+        return []
+    worst = max(ratios, key=lambda x: x[1])
+    return [f"| two-fact compile ≤ {TWO_FACT_RATIO_TARGET}× one-view compile at every size | "
+            f"worst {worst[1]:.2f}× ({worst[0]} views) | "
+            f"{verdict(worst[1] <= TWO_FACT_RATIO_TARGET)} |"]
+
+
 def write_markdown(data: dict, path: Path) -> None:
     results = data["sizes"]
     env = data["environment"]
@@ -438,6 +455,7 @@ def write_markdown(data: dict, path: Path) -> None:
         d = one["ops"]["one_view"]["minus_floor_s"] * 1e6
         out.append(f"| one-view compile minus floor < {ONE_VIEW_OVERHEAD_TARGET_US:.0f} µs | "
                    f"{d:.1f} µs | {verdict(d < ONE_VIEW_OVERHEAD_TARGET_US)} |")
+    out += two_fact_target(results)
     out += instruction_targets(data.get("callgrind") or {})
     out.append("")
 

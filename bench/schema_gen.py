@@ -245,4 +245,19 @@ def queries(n: int) -> list[Query]:
                 ),
             )
         )
+        # Views a and a + 1 both refer to a + 2: two facts under one parent, which the joins
+        # repeat for each other.
+        mix.append(
+            Query(
+                "two_fact",
+                "two facts under one parent: a measure of each by a dimension of the parent",
+                json.dumps(
+                    {
+                        "measures": [f"{va}.{va}_total_amount", f"{vb}.{vb}_count"],
+                        "dimensions": [f"{vc}.region"],
+                        "limit": 500,
+                    }
+                ),
+            )
+        )
     return mix

@@ -246,14 +246,8 @@ def test_measures_the_joins_do_not_repeat_stay_single_fact(query):
         # customers based, fanning out to orders
         dict(measures=["customers.count"], dimensions=["orders.status"]),
         # orders and tickets both hang off customers: each repeats the other
-        dict(measures=["orders.count"], dimensions=["tickets.topic"]),
+        dict(measures=["orders.count", "tickets.count"], dimensions=["customers.name"]),
     ],
 )
 def test_measures_the_joins_repeat_leave_the_single_fact_statement(query):
-    try:
-        sql = compile_query(SHOP, query)["sql"]
-    except ValueError as failure:
-        # until per-view pre-aggregation exists, such queries are refused, never flattened
-        assert str(failure).startswith("SQL generation error: ")
-    else:
-        assert "__measures_" in sql
+    assert "__measures_" in compile_query(SHOP, query)["sql"]

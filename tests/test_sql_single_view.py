@@ -187,13 +187,6 @@ def test_member_referring_to_another_view_joins_it():
         'LIMIT 10000')
 
 
-def test_measure_on_a_multiplied_view_is_refused_until_multi_fact_exists():
-    with pytest.raises(ValueError, match=r"^SQL generation error: measure 'customers.count' is "
-                                         r"on view 'customers', whose rows the joins"):
-        compile_query([ORDERS, CUSTOMERS],
-                      {"measures": ["customers.count"], "dimensions": ["orders.status"]})
-
-
 SHIFTED = edited(ORDERS, "measures:\n", """measures:
   - {name: revenue_last_month, shift: {measure: revenue, by: 1 month}}
   - {name: growth, type: number, expr: "{{ orders.revenue }} - {{ orders.revenue_last_month }}"}

@@ -1,7 +1,9 @@
 """A small e-commerce dataset, generated deterministically, and the view documents over it.
 
 Regions, customers (some in no region or segment, some who never ordered), orders with
-statuses, channels (sometimes unknown), amounts and UTC timestamps, and order items.
+statuses, channels (sometimes unknown), amounts and UTC timestamps, order items, and support
+tickets (a second fact under customers: some from customers who never ordered, some from no
+known customer).
 """
 
 from __future__ import annotations
@@ -86,7 +88,30 @@ def generate() -> dict[str, Table]:
                 "category": category, "quantity": rng.randint(1, 5),
                 "unit_price": round(rng.uniform(2, 120), 2),
             })
-    return {t.name: t for t in (regions, customers, orders, items)}
+    tickets = generate_tickets(random.Random(SEED + 1), buyers)
+    return {t.name: t for t in (regions, customers, orders, items, tickets)}
+
+
+PRIORITIES = ["low"] * 5 + ["normal"] * 3 + ["high"] * 2
+
+
+def generate_tickets(rng: random.Random, buyers: list[int]) -> Table:
+    """Tickets from half the buyers, from most customers who never ordered, and a few from no
+    known customer; customer 1 never writes one, so some buyers have orders only."""
+    silent = sorted(set(range(1, 81)) - set(buyers))
+    writers = [c for c in buyers if c != 1 and rng.random() < 0.5] + silent[:-2]
+    tickets = Table("tickets", [("id", "int"), ("customer_id", "int"), ("priority", "text"),
+                                ("minutes", "int"), ("opened_at", "timestamp")])
+    for ticket_id in range(1, 201):
+        created = START + dt.timedelta(seconds=rng.randint(0, SPAN_SECONDS), minutes=3)
+        tickets.rows.append({
+            "id": ticket_id,
+            "customer_id": None if ticket_id % 25 == 0 else rng.choice(writers),
+            "priority": rng.choice(PRIORITIES),
+            "minutes": rng.randint(5, 240),
+            "opened_at": created,
+        })
+    return tickets
 
 
 ORDERS_VIEW = """
@@ -219,6 +244,9 @@ dimensions:
 measures:
   - name: count
     type: count
+  - name: revenue_per_customer
+    type: number
+    expr: "{{ orders.revenue }} / {{ customers.count }}"
 segments:
   - name: vip
     expr: "is_vip = TRUE"
@@ -306,4 +334,36 @@ measures:
       trailing: 2 months
 """
 
-VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW]
+TICKETS_VIEW = """
+name: tickets
+table: tickets
+entities:
+  - name: ticket
+    type: primary
+    key: id
+  - name: customer
+    type: foreign
+    key: customer_id
+dimensions:
+  - name: id
+    type: number
+    expr: id
+    primary_key: true
+  - name: customer_id
+    type: number
+    expr: customer_id
+  - name: priority
+    type: string
+    expr: priority
+  - name: opened_at
+    type: datetime
+    expr: opened_at
+measures:
+  - name: count
+    type: count
+  - name: minutes
+    type: sum
+    expr: minutes
+"""
+
+VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW, TICKETS_VIEW]

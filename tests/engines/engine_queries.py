@@ -475,11 +475,112 @@ def orders_reaching_category(data):
     return {category: list(found.values()) for category, found in reached.items()}
 
 
-# The key-grain form collects each measure view's join keys by column name: orders gets
-# customer_id and id (its own key, for order_items), and the spine's id column is the
-# customers' id, so __measures_orders joins on order id = customer id.
-KEY_NAME_CLASH = ("the fan-out statement joins the orders' pre-aggregate on a key named id, "
-                  "the order id there but the customer id on the spine")
+def tickets(data):
+    return data["tickets"].rows
+
+
+def by_customer(data, column):
+    """A row's value of a customers column; None for a row of no known customer."""
+    known = customer_of(data)
+    return lambda row: known[row["customer_id"]][column] if row["customer_id"] in known else None
+
+
+def outer_join(*facts):
+    """Facts computed per key ({key: value} each), joined on every key any of them has; a fact
+    without the key is None there."""
+    keys = {key for fact in facts for key in fact}
+    return [key + tuple(fact.get(key) for fact in facts) for key in keys]
+
+
+def per_key(rows, key, measure):
+    return {k: measure(g) for k, g in group(rows, key).items()}
+
+
+def last_months(count: int) -> tuple[str, str]:
+    """'last N months': from the day N months ago (day capped at 28) through yesterday."""
+    today = dt.date.today()
+    months = today.year * 12 + today.month - 1 - count
+    start = dt.date(months // 12, months % 12 + 1, min(today.day, 28))
+    return start.isoformat(), (today - dt.timedelta(days=1)).isoformat()
+
+
+def orders_and_tickets_by_name(data):
+    name = by_customer(data, "name")
+    return outer_join(per_key(orders(data), lambda o: (name(o),), count),
+                      per_key(tickets(data), lambda t: (name(t),), count))
+
+
+def high_priority_writers(data):
+    return {t["customer_id"] for t in tickets(data) if t["priority"] == "high"}
+
+
+def orders_and_high_tickets_by_segment(data):
+    """A filter on a tickets dimension: tickets counted when high; orders counted when their
+    customer reaches a high ticket (the joined rows that pass the filter), each order once."""
+    segment = by_customer(data, "segment")
+    writers = high_priority_writers(data)
+    return outer_join(
+        per_key([o for o in orders(data) if o["customer_id"] in writers],
+                lambda o: (segment(o),), count),
+        per_key([t for t in tickets(data) if t["priority"] == "high"],
+                lambda t: (segment(t),), count))
+
+
+RECENT = 30  # months
+
+
+def recent_revenue_and_tickets_by_segment(data):
+    """A relative range on orders.created_at: orders inside it; tickets of customers with such
+    an order, each ticket once."""
+    low, high = last_months(RECENT)
+    segment = by_customer(data, "segment")
+    recent = [o for o in orders(data) if between(o["created_at"], low, high)]
+    buyers = {o["customer_id"] for o in recent}
+    return outer_join(per_key(recent, lambda o: (segment(o),), total("amount")),
+                      per_key([t for t in tickets(data) if t["customer_id"] in buyers],
+                              lambda t: (segment(t),), count))
+
+
+def customers_and_orders_totals(data):
+    return [(len(customers(data)), len(orders(data)), len(tickets(data)))]
+
+
+def revenue_per_customer_by_segment(data):
+    revenue = per_key(orders(data), lambda o: (by_customer(data, "segment")(o),),
+                      total("amount"))
+    people = per_key(customers(data), lambda c: (c["segment"],), count)
+    return [key + (revenue[key] / people[key] if key in revenue else None,) for key in people]
+
+
+def big_spenders_by_segment(data):
+    """Segments whose revenue exceeds the bound, with their customer count beside it."""
+    rows = customers_and_revenue_by_segment(data)
+    return [row for row in rows if row[2] is not None and row[2] > 45000]
+
+
+def revenue_by_status_of_many_buyers(data):
+    """Statuses whose orders come from more than 35 distinct customers."""
+    buyers = per_key(orders(data), lambda o: (o["status"],), distinct("customer_id"))
+    revenue = per_key(orders(data), lambda o: (o["status"],), total("amount"))
+    return [key + (revenue[key],) for key, n in buyers.items() if n > 35]
+
+
+def named_orders_and_tickets_page(data):
+    rows = sorted((row for row in orders_and_tickets_by_name(data) if row[0] is not None),
+                  key=lambda row: row[0])
+    return rows[2:7]
+
+
+# Statements over repeated rows compare their measures with bound text values: SQLite orders
+# every number before every text, so the comparison is never true there.
+TEXT_COMPARISON = ("wrong", "SQLite compares a measure with a text parameter as text, so "
+                   "the condition is never true and no group comes back")
+MEDIAN_KNOWN = {
+    "sqlite": ("error", "SQLite has no PERCENTILE_CONT"),
+    "mysql": ("error", "MariaDB has PERCENTILE_CONT only as a window function"),
+    "domo": ("error", "MariaDB has PERCENTILE_CONT only as a window function"),
+    "clickhouse": ("error", "ClickHouse has no WITHIN GROUP syntax"),
+}
 
 JOIN_CASES: list[Case] = [
     Case("revenue_by_customer_segment", "join many-to-one: fact measures by a dimension view",
@@ -533,10 +634,7 @@ JOIN_CASES: list[Case] = [
          orders_and_units_by_status, joins=True),
     Case("customers_and_revenue_by_segment", "fan-out: dimension-view count beside fact revenue",
          {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"]},
-         customers_and_revenue_by_segment, joins=True,
-         known={dialect: ("fault", KEY_NAME_CLASH) for dialect in
-                ("duckdb", "sqlite", "postgres", "redshift", "mysql", "domo", "clickhouse",
-                 "databricks")}),
+         customers_and_revenue_by_segment, joins=True),
     Case("revenue_by_item_category", "fan-out: additive measures by a child dimension",
          {"measures": ["orders.revenue", "orders.count"], "dimensions": ["order_items.category"]},
          lambda d: [(category, sum(o["amount"] for o in found), len(found))
@@ -547,6 +645,50 @@ JOIN_CASES: list[Case] = [
          lambda d: [(category, sum(o["amount"] for o in found) / len(found))
                     for category, found in orders_reaching_category(d).items()],
          joins=True),
+    Case("median_by_item_category", "fan-out: a median by a child dimension (de-duplicated)",
+         {"measures": ["orders.median_amount"], "dimensions": ["order_items.category"]},
+         lambda d: [(category, statistics.median(o["amount"] for o in found))
+                    for category, found in orders_reaching_category(d).items()],
+         joins=True, known=MEDIAN_KNOWN),
+    Case("buyers_by_item_category", "fan-out: count_distinct by a child dimension",
+         {"measures": ["orders.buyers", "order_items.units"], "dimensions": ["order_items.category"]},
+         lambda d: [(category, len({o["customer_id"] for o in found}),
+                     sum(i["quantity"] for i in items(d) if i["category"] == category))
+                    for category, found in orders_reaching_category(d).items()],
+         joins=True),
+    Case("two_facts_by_customer", "two facts under one dimension view; one-fact customers, NULL keys",
+         {"measures": ["orders.count", "tickets.count"], "dimensions": ["customers.name"]},
+         orders_and_tickets_by_name, joins=True),
+    Case("two_facts_filter_on_fact_dimension", "two facts; a filter on one fact's own dimension",
+         {"measures": ["orders.count", "tickets.count"], "dimensions": ["customers.segment"],
+          "filters": [{"member": "tickets.priority", "operator": "equals", "values": ["high"]}]},
+         orders_and_high_tickets_by_segment, joins=True),
+    Case("two_facts_relative_date_range", "two facts; a relative date range on one of them",
+         {"measures": ["orders.revenue", "tickets.count"], "dimensions": ["customers.segment"],
+          "time_dimensions": [{"dimension": "orders.created_at",
+                               "date_range": [f"last {RECENT} months"]}]},
+         recent_revenue_and_tickets_by_segment, joins=True),
+    Case("facts_without_dimensions", "fan-out: measures of three views, no dimensions",
+         {"measures": ["customers.count", "orders.count", "tickets.count"]},
+         customers_and_orders_totals, joins=True),
+    Case("cross_view_ratio", "fan-out: a number measure dividing measures of two views",
+         {"measures": ["customers.revenue_per_customer"], "dimensions": ["customers.segment"]},
+         revenue_per_customer_by_segment, joins=True,
+         known={"clickhouse": ("wrong", "ClickHouse divides Decimal(38,2) by an integer in "
+                               "Decimal(38,2), truncating 661.0316... to 661.03")}),
+    Case("measure_filter_on_fact", "fan-out: a filter on a measure of a repeated view",
+         {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"],
+          "filters": [{"member": "orders.revenue", "operator": "gt", "values": ["45000"]}]},
+         big_spenders_by_segment, joins=True, known={"sqlite": TEXT_COMPARISON}),
+    Case("one_side_measure_filter", "fan-out: a filter on a measure of the view joined many-to-one",
+         {"measures": ["orders.revenue"], "dimensions": ["orders.status"],
+          "filters": [{"member": "customers.count", "operator": "gt", "values": ["35"]}]},
+         revenue_by_status_of_many_buyers, joins=True, known={"sqlite": TEXT_COMPARISON}),
+    Case("two_facts_ordered_page", "fan-out: ORDER BY a dimension with LIMIT and OFFSET",
+         {"measures": ["orders.count", "tickets.count"], "dimensions": ["customers.name"],
+          "filters": [{"member": "customers.name", "operator": "set"}],
+          "order": [{"id": "customers.name", "desc": False}], "limit": 5, "offset": 2},
+         named_orders_and_tickets_page, joins=True, ordered=True),
 ]
 
 ALL_CASES = CASES + JOIN_CASES

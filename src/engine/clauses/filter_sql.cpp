@@ -59,8 +59,27 @@ std::string dimension_operand(GeneratorContext& context, const Dimension& dimens
   return out;
 }
 
+// Where a filter's members are addressed: views by their aliases, and measures either
+// aggregated over those views or, when `measures` is set, by the column that already holds them.
+struct FilterScope {
+  const AliasMap& views;
+  const MeasureOperands* measures = nullptr;
+};
+
+std::string measure_operand(GeneratorContext& context, const FilterScope& scope,
+                            const BoundMember& member, const Measure& measure) {
+  if (scope.measures) {
+    auto found = scope.measures->find(member.path);
+    if (found != scope.measures->end()) return found->second;
+  }
+  std::string operand;
+  append_measure_sql(context, alias_in_query(scope.views, member.view), measure, no_entities(),
+                     operand);
+  return operand;
+}
+
 // The condition of a filter without groups; never empty.
-void append_leaf(GeneratorContext& context, const BoundFilter& bound, const AliasMap& views,
+void append_leaf(GeneratorContext& context, const BoundFilter& bound, const FilterScope& scope,
                  FilterLeaves& leaves, BoundSql& out) {
   const QueryFilter& filter = *bound.filter;
   if (!filter.member) throw query_error("Filter must have a member");
@@ -68,17 +87,17 @@ void append_leaf(GeneratorContext& context, const BoundFilter& bound, const Alia
   const std::string& path = *filter.member;
   if (!bound.well_formed) reject_member_path(path);
   const BoundMember& member = *bound.member;
-  const std::string& alias = alias_in_query(views, member.view);
 
   std::string operand;
   if (bound.names_measure) {
     const Measure* measure = member.found.measure;
     if (!measure) throw query_error("Measure '" + caller_text(path) + "' not found");
     leaves.measure = true;
-    append_measure_sql(context, alias, *measure, no_entities(), operand);
+    operand = measure_operand(context, scope, member, *measure);
     return append_operator_condition(out, context.dialect, operand, true, *filter.op, filter.values,
                                      path);
   }
+  const std::string& alias = alias_in_query(scope.views, member.view);
   const Dimension* dimension = member.found.dimension;
   if (!dimension) throw query_error("Filter member '" + caller_text(path) + "' not found");
   leaves.dimension = true;
@@ -90,16 +109,17 @@ void append_leaf(GeneratorContext& context, const BoundFilter& bound, const Alia
 }
 
 BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,
-                          const AliasMap& views, FilterLeaves& leaves);
+                          const FilterScope& scope, FilterLeaves& leaves);
 
 // The children's conditions that say something, joined by `separator`; parenthesised when there
 // are several.
 BoundSql group_condition(GeneratorContext& context, const std::vector<BoundFilter>& children,
-                         std::string_view separator, const AliasMap& views, FilterLeaves& leaves) {
+                         std::string_view separator, const FilterScope& scope,
+                         FilterLeaves& leaves) {
   std::vector<BoundSql> parts;
   parts.reserve(children.size());
   for (const auto& child : children) {
-    BoundSql part = filter_condition(context, child, views, leaves);
+    BoundSql part = filter_condition(context, child, scope, leaves);
     if (!part.empty()) parts.push_back(std::move(part));
   }
   if (parts.size() <= 1) return parts.empty() ? BoundSql{} : std::move(parts.front());
@@ -116,13 +136,13 @@ BoundSql group_condition(GeneratorContext& context, const std::vector<BoundFilte
 // The condition of a leaf or group; empty when a group has nothing to say. An `and` list wins
 // over an `or` list, and either over the filter's own member.
 BoundSql filter_condition(GeneratorContext& context, const BoundFilter& filter,
-                          const AliasMap& views, FilterLeaves& leaves) {
+                          const FilterScope& scope, FilterLeaves& leaves) {
   if (filter.filter->and_filters)
-    return group_condition(context, filter.and_filters, " AND ", views, leaves);
+    return group_condition(context, filter.and_filters, " AND ", scope, leaves);
   if (filter.filter->or_filters)
-    return group_condition(context, filter.or_filters, " OR ", views, leaves);
+    return group_condition(context, filter.or_filters, " OR ", scope, leaves);
   BoundSql out;
-  append_leaf(context, filter, views, leaves, out);
+  append_leaf(context, filter, scope, leaves, out);
   return out;
 }
 
@@ -137,20 +157,46 @@ void check_filter_placement(const QueryFilter& filter, const FilterLeaves& leave
   }
 }
 
+// The condition of a filter, checked for its placement; empty when it has nothing to say.
+BoundSql placed_condition(GeneratorContext& context, const BoundFilter& filter,
+                          const FilterScope& scope) {
+  FilterLeaves leaves;
+  BoundSql condition = filter_condition(context, filter, scope, leaves);
+  check_filter_placement(*filter.filter, leaves, filter.placement == FilterPlacement::Having);
+  return condition;
+}
+
 }  // namespace
 
 void add_filter_conditions(GeneratorContext& context, const std::vector<BoundFilter>& filters,
                            const AliasMap& views, Statement& statement) {
   for (const auto& filter : filters) {
-    const bool in_having = filter.placement == FilterPlacement::Having;
-    FilterLeaves leaves;
-    BoundSql condition = filter_condition(context, filter, views, leaves);
-    check_filter_placement(*filter.filter, leaves, in_having);
+    BoundSql condition = placed_condition(context, filter, {views});
     if (condition.empty()) continue;
-    if (in_having)
+    if (filter.placement == FilterPlacement::Having)
       statement.add_having(std::move(condition));
     else
       statement.add_where(std::move(condition));
+  }
+}
+
+void add_row_filter_conditions(GeneratorContext& context, const std::vector<BoundFilter>& filters,
+                               const AliasMap& views, Statement& statement) {
+  for (const auto& filter : filters) {
+    if (filter.placement != FilterPlacement::Where) continue;
+    BoundSql condition = placed_condition(context, filter, {views});
+    if (!condition.empty()) statement.add_where(std::move(condition));
+  }
+}
+
+void add_measure_filter_conditions(GeneratorContext& context,
+                                   const std::vector<BoundFilter>& filters,
+                                   const MeasureOperands& measures, Statement& statement) {
+  const AliasMap no_views;
+  for (const auto& filter : filters) {
+    if (filter.placement != FilterPlacement::Having) continue;
+    BoundSql condition = placed_condition(context, filter, {no_views, &measures});
+    if (!condition.empty()) statement.add_where(std::move(condition));
   }
 }
 

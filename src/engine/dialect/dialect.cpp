@@ -395,4 +395,9 @@ std::string null_safe_equals(Dialect dialect, std::string_view left, std::string
   return l + " = " + r;
 }
 
+std::string nullable_for_outer_join(Dialect dialect, std::string_view expression) {
+  if (dialect == D::Clickhouse) return "toNullable(" + std::string(expression) + ")";
+  return std::string(expression);
+}
+
 }  // namespace orvane

@@ -66,5 +66,9 @@ std::string cast_to_date(Dialect dialect, std::string_view expression);
 std::string cast_to_real(Dialect dialect, std::string_view expression);
 std::string date_literal(Dialect dialect, std::string_view text);
 std::string null_safe_equals(Dialect dialect, std::string_view left, std::string_view right);
+// A column that an outer query reads through a LEFT JOIN, which must come back NULL where the
+// join finds no row: ClickHouse fills such a row's columns with their type's default (0 for a
+// count) unless the column is Nullable.
+std::string nullable_for_outer_join(Dialect dialect, std::string_view expression);
 
 }  // namespace orvane

@@ -41,7 +41,7 @@ class Renderer {
   void write_statement(const Statement& statement) {
     const std::size_t base = number_values(statement);
     write_common_tables(statement.with);
-    sql_.append("SELECT\n");
+    sql_.append(statement.distinct ? "SELECT DISTINCT\n" : "SELECT\n");
     for (std::size_t i = 0; i < statement.select.size(); ++i) {
       sql_.append(i ? ",\n  " : "  ");
       write_bound(statement.select[i].expression, statement, base);
@@ -62,6 +62,10 @@ class Renderer {
     write_order(statement.order_by);
     if (statement.limit) append_decimal(sql_.append("\nLIMIT "), *statement.limit);
     if (statement.offset) append_decimal(sql_.append("\nOFFSET "), *statement.offset);
+    for (const auto& rows : statement.union_all) {
+      sql_.append("\nUNION ALL\n");
+      write_statement(*rows);
+    }
   }
 
  private:

@@ -73,6 +73,7 @@ struct CommonTable {
 
 struct Statement {
   std::vector<CommonTable> with;
+  bool distinct = false;  // SELECT DISTINCT
   std::vector<SelectItem> select;
   Source from;
   std::vector<Join> joins;
@@ -82,6 +83,8 @@ struct Statement {
   std::vector<OrderItem> order_by;
   std::optional<std::uint64_t> limit;
   std::optional<std::uint64_t> offset;
+  // Statements whose rows follow this one's (UNION ALL), each with the same columns.
+  std::vector<SharedStatement> union_all;
   // Every value the statement's own parts bind, in the order they were bound: numbered
   // placeholders count in this order.
   std::vector<std::string> values;

@@ -9,6 +9,7 @@
 #include "engine/member_sql/generator_context.h"
 #include "engine/planning/join_plan.h"
 #include "engine/planning/required_views.h"
+#include "engine/strategies/multi_fact.h"
 #include "engine/strategies/shift_detection.h"
 #include "engine/strategies/single_fact.h"
 
@@ -22,19 +23,6 @@ void reject_shift_measures(const Engine& engine, const BoundRequest& request) {
     throw sql_generation_error("shift measures are not supported yet: measure '" +
                                caller_text(*measure) +
                                "' compares periods, which this version cannot compile");
-}
-
-// A measure over rows that the joins repeat would be counted several times over; those requests
-// need per-view pre-aggregation, which is not built yet.
-void reject_multiplied_measures(const BoundRequest& request, const JoinPlan& plan) {
-  for (const auto& column : request.measures) {
-    const std::string_view view = column.member.view;
-    if (plan.multiplied.find(std::string(view)) != plan.multiplied.end())
-      throw sql_generation_error("measure '" + caller_text(column.output()) + "' is on view '" +
-                                 caller_text(view) +
-                                 "', whose rows the joins of this query repeat; queries over "
-                                 "several fact views are not supported yet");
-  }
 }
 
 std::vector<std::string> without(std::vector<std::string> views, std::string_view name) {
@@ -56,7 +44,8 @@ CompileResult generate_sql(const Engine& engine, Dialect dialect, const QueryReq
                          : choose_base_view(engine.join_graph(), views, view_weights(bound));
   std::vector<std::string> targets = without(required_views(engine, bound, views), base);
   JoinPlan plan = plan_joins(engine, base, targets, request.through, AliasMap(base, base));
-  reject_multiplied_measures(bound, plan);
+  // Measures of views the joins repeat are aggregated per view before they meet.
+  if (needs_multi_fact(bound, plan)) return generate_multi_fact(context, bound);
 
   EntityMap entities = build_entity_map(engine, base, targets);
   return generate_single_fact(context, bound, plan, entities);

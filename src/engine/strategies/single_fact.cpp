@@ -39,20 +39,28 @@ std::optional<RollingWindowOrder> rolling_window_order(const Projection& project
   return order;
 }
 
-void reject_motif(const QueryRequest& request) {
+}  // namespace
+
+void reject_unsupported_motif(const QueryRequest& request) {
   if (request.motif)
     throw sql_generation_error("motifs are not supported yet: the query names motif '" +
                                caller_text(*request.motif) +
                                "', which this version cannot compile");
 }
 
-}  // namespace
-
 Projection build_single_fact(GeneratorContext& context, const BoundRequest& bound,
                              const JoinPlan& plan, const EntityMap& entities) {
   const QueryRequest& request = bound.request;
   const AliasMap& aliases = plan.aliases;
   Projection projection;
+  // Room for every column and row condition at once: growing the lists item by item costs a
+  // one-view compile more than filling them.
+  const std::size_t columns =
+      bound.dimensions.size() + bound.time_dimensions.size() + bound.measures.size();
+  projection.columns.reserve(columns);
+  projection.statement.select.reserve(columns);
+  projection.statement.where.reserve(bound.filters.size() + bound.segments.size() +
+                                     bound.time_dimensions.size());
   add_planned_joins(context, plan, projection.statement);
 
   for (const auto& column : bound.dimensions)
@@ -74,7 +82,7 @@ Projection build_single_fact(GeneratorContext& context, const BoundRequest& boun
   add_segment_conditions(context, bound.segments, aliases, entities, statement);
   add_date_range_conditions(time_dimensions, statement);
   add_order_items(request.order, projection);
-  reject_motif(request);
+  reject_unsupported_motif(request);
 
   add_grouping(projection, request.ungrouped);
   statement.limit = request.limit;

@@ -17,6 +17,9 @@ namespace orvane {
 Projection build_single_fact(GeneratorContext& context, const BoundRequest& request,
                              const JoinPlan& plan, const EntityMap& entities);
 
+// Motifs wrap a statement in stages that are not built yet: a query naming one is refused.
+void reject_unsupported_motif(const QueryRequest& request);
+
 // build_single_fact, rendered for the context's dialect.
 CompileResult generate_single_fact(GeneratorContext& context, const BoundRequest& request,
                                    const JoinPlan& plan, const EntityMap& entities);

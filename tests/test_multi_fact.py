@@ -1,0 +1,140 @@
+"""Queries whose measure views the joins repeat: one subquery per measure view at the query's
+grain, de-duplicated through the view's primary key where a join fans its rows out, joined onto
+the spine of dimension values the subqueries hold. The numbers are checked on real engines in
+tests/engines; here the statement's shape and the refusals."""
+
+import pytest
+from conftest import compile_query, edited, view
+
+ORDERS = view("orders", [("order", "primary", "id"), ("customer", "foreign", "customer_id")],
+              ["id", "status", "customer_id"], ["count"])
+CUSTOMERS = view("customers", [("customer", "primary", "id")], ["id", "name"], ["count"])
+TICKETS = view("tickets", [("customer", "foreign", "customer_id")],
+               ["id", "customer_id", "topic"], ["count"])
+
+
+def test_fanned_out_view_is_deduplicated_by_its_key_and_joined_onto_the_spine():
+    sql = compile_query(
+        [ORDERS, CUSTOMERS],
+        dict(measures=["customers.count", "orders.count"], dimensions=["orders.status"],
+             filters=[dict(member="customers.name", operator="equals", values=["x"])]))["sql"]
+    assert sql == (
+        'WITH "__measures_customers" AS (\n'
+        'SELECT\n'
+        '  "__grain"."orders__status" AS "orders__status",\n'
+        '  COUNT(*) AS "customers__count"\n'
+        'FROM\n'
+        '  customers AS "customers"\n'
+        'INNER JOIN (\n'
+        'SELECT DISTINCT\n'
+        '  "customers"."id" AS "__grain_k0",\n'
+        '  "orders"."status" AS "orders__status"\n'
+        'FROM\n'
+        '  customers AS "customers"\n'
+        'LEFT JOIN orders AS "orders" ON "customers"."id" = "orders"."customer_id"\n'
+        'WHERE\n'
+        '  "customers"."name" = $1\n'
+        ') AS "__grain" ON "customers"."id" = "__grain"."__grain_k0"\n'
+        'GROUP BY\n'
+        '  1\n'
+        '),\n'
+        '"__measures_orders" AS (\n'
+        'SELECT\n'
+        '  "orders"."status" AS "orders__status",\n'
+        '  COUNT(*) AS "orders__count"\n'
+        'FROM\n'
+        '  orders AS "orders"\n'
+        'LEFT JOIN customers AS "customers" ON "orders"."customer_id" = "customers"."id"\n'
+        'WHERE\n'
+        '  "customers"."name" = $2\n'
+        'GROUP BY\n'
+        '  1\n'
+        '),\n'
+        '"__dim_spine" AS (\n'
+        'SELECT DISTINCT\n'
+        '  "__spine_rows"."orders__status" AS "orders__status"\n'
+        'FROM\n'
+        '  (\n'
+        'SELECT\n'
+        '  "__measures_customers"."orders__status" AS "orders__status"\n'
+        'FROM\n'
+        '  "__measures_customers" AS "__measures_customers"\n'
+        'UNION ALL\n'
+        'SELECT\n'
+        '  "__measures_orders"."orders__status" AS "orders__status"\n'
+        'FROM\n'
+        '  "__measures_orders" AS "__measures_orders"\n'
+        ') AS "__spine_rows"\n'
+        ')\n'
+        'SELECT\n'
+        '  "__dim_spine"."orders__status" AS "orders__status",\n'
+        '  "__measures_customers"."customers__count" AS "customers__count",\n'
+        '  "__measures_orders"."orders__count" AS "orders__count"\n'
+        'FROM\n'
+        '  "__dim_spine" AS "__dim_spine"\n'
+        'LEFT JOIN "__measures_customers" AS "__measures_customers" ON '
+        '"__dim_spine"."orders__status" IS NOT DISTINCT FROM "__measures_customers"."orders__status"\n'
+        'LEFT JOIN "__measures_orders" AS "__measures_orders" ON '
+        '"__dim_spine"."orders__status" IS NOT DISTINCT FROM "__measures_orders"."orders__status"\n'
+        'LIMIT 10000')
+
+
+def test_measures_without_dimensions_join_their_single_rows():
+    result = compile_query([ORDERS, CUSTOMERS],
+                           dict(measures=["customers.count", "orders.count"]), "mysql")
+    assert result["sql"].endswith(
+        'FROM\n'
+        '  `__measures_customers` AS `__measures_customers`\n'
+        'LEFT JOIN `__measures_orders` AS `__measures_orders` ON TRUE\n'
+        'LIMIT 10000')
+    assert [c["member"] for c in result["columns"]] == ["customers.count", "orders.count"]
+
+
+def test_cross_view_measure_is_rebuilt_over_its_components_columns():
+    customers = edited(CUSTOMERS, "measures:\n", """measures:
+  - {name: per_order, type: number, expr: "{{ customers.count }} / {{ orders.count }}"}
+""")
+    result = compile_query([ORDERS, customers],
+                           dict(measures=["customers.per_order"], dimensions=["customers.name"]))
+    assert ('  ("__measures_customers"."customers__count") / ("__measures_orders"."orders__count")'
+            ' AS "customers__per_order"\n') in result["sql"]
+    assert [c["member"] for c in result["columns"]] == ["customers.name", "customers.per_order"]
+
+
+ROW_DEPENDENT_ORDERS = edited(ORDERS, "measures:\n", """measures:
+  - {name: customer_ids, type: sum, expr: "{{ customers.id }}"}
+  - {name: typical, type: average, expr: id}
+""")
+MIXED_CUSTOMERS = edited(CUSTOMERS, "measures:\n", """measures:
+  - {name: mixed, type: number, expr: "{{ orders.count }} / {{ customers.name }}"}
+""")
+UNKEYED_ORDERS = view("orders", [("customer", "foreign", "customer_id")],
+                      ["id", "status", "customer_id"], ["count"])
+
+
+@pytest.mark.parametrize("views, query, message", [
+    ([ORDERS, MIXED_CUSTOMERS], dict(measures=["customers.mixed"]),
+     "Query error: Measure 'customers.mixed' combines named measures from multiple views "
+     "(customers, orders) with additional cross-view content in the same expression — this "
+     "cannot be safely isolated per view (each term would need its own join grain). Rewrite the "
+     "expression so every cross-view reference is a plain {{view.measure}} reference to an "
+     "existing measure."),
+    ([ROW_DEPENDENT_ORDERS, CUSTOMERS, TICKETS],
+     dict(measures=["orders.customer_ids", "orders.typical"], dimensions=["tickets.topic"]),
+     "Query error: Cannot combine additive (sum/count/min/max) and non-additive "
+     "(avg/count_distinct/median/number/custom/etc.) measures from view 'orders' in one query "
+     "when a requested dimension, filter, or segment requires a one-to-many join into that view "
+     "— the additive measure(s) would be double-counted by the fan-out. Query them in separate "
+     "requests."),
+    ([UNKEYED_ORDERS, CUSTOMERS, TICKETS],
+     dict(measures=["orders.count"], dimensions=["tickets.topic"]),
+     "Query error: Measures from view 'orders' cannot be aggregated correctly in this query: "
+     "reaching a requested dimension, filter, segment or time bucket needs a one-to-many join "
+     "into 'tickets', which duplicates 'orders''s rows, and 'orders' declares no primary entity "
+     "to deduplicate them by. Declare a `type: primary` entity on 'orders' whose key identifies "
+     "one of its rows, or drop the member that forces that join."),
+])
+def test_queries_that_cannot_be_computed_per_view_are_refused(views, query, message):
+    with pytest.raises(ValueError) as failure:
+        compile_query(views, query)
+    assert str(failure.value) == message
