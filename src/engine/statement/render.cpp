@@ -40,7 +40,8 @@ class Renderer {
 
   void write_statement(const Statement& statement) {
     const std::size_t base = number_values(statement);
-    write_common_tables(statement.with, statement.layout == StatementLayout::Bare);
+    const bool bare = statement.layout == StatementLayout::Bare;
+    write_common_tables(statement.with, bare);
     sql_.append(statement.distinct ? "SELECT DISTINCT\n" : "SELECT\n");
     for (std::size_t i = 0; i < statement.select.size(); ++i) {
       sql_.append(i ? ",\n  " : "  ");
@@ -49,7 +50,6 @@ class Renderer {
       sql_.append(" AS ");
       append_quoted_identifier(sql_, dialect_, statement.select[i].alias);
     }
-    const bool bare = statement.layout == StatementLayout::Bare;
     sql_.append(bare ? "\nFROM " : "\nFROM\n  ");
     write_source(statement.from, bare);
     for (const auto& join : statement.joins) {
