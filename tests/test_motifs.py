@@ -6,7 +6,7 @@ import json
 
 import orvane
 import pytest
-from conftest import compile_query
+from conftest import compile_query, view
 
 ORDERS = """
 name: orders
@@ -352,3 +352,32 @@ def test_hostile_motif_params_never_reach_the_sql(dialect):
                 assert str(error).startswith("Query error: Motif param "), (value, str(error))
                 continue
             assert value not in result["sql"], (motif, value)
+
+
+FACT_VIEWS = [
+    view("orders", [("order", "primary", "id"), ("customer", "foreign", "customer_id")],
+         ["id", "status", "customer_id"], ["count"]),
+    view("customers", [("customer", "primary", "id")], ["id", "name"], ["count"]),
+]
+
+
+@pytest.mark.parametrize("dialect", ["postgres", "mysql"])
+def test_motif_over_two_fact_views_pages_once_outside(dialect):
+    # The base statement is the multi-fact statement with its ordering; its rows are paged only
+    # by the outer query, so the windows see every row and the offset is applied once.
+    base = {"measures": ["customers.count", "orders.count"], "dimensions": ["orders.status"],
+            "filters": [{"member": "customers.name", "operator": "equals", "values": ["x"]}],
+            "order": [{"id": "orders.count", "desc": True}]}
+    plain = compile_query(FACT_VIEWS, base, dialect)
+    inner = plain["sql"].removesuffix("\nLIMIT 10000")
+    assert inner.startswith("WITH ") and "__dim_spine" in inner
+    result = compile_query(FACT_VIEWS, {**base, "motif": "rank", "limit": 3, "offset": 1,
+                                        "motif_params": {"measure": "orders.count"}}, dialect)
+    q = '"' if dialect == "postgres" else "`"
+    assert result["sql"] == (
+        f"WITH __base AS (\n{inner}\n)\nSELECT\n  b.*,\n"
+        f"  RANK() OVER (ORDER BY b.orders__count DESC) AS {q}rank{q}\nFROM __base b\n"
+        f"ORDER BY\n  {q}orders__count{q} DESC\nLIMIT 3\nOFFSET 1")
+    assert result["params"] == plain["params"] == ["x", "x"]
+    assert [c["kind"] for c in result["columns"]] == [
+        "Dimension", "Measure", "Measure", "MotifComputed"]

@@ -697,6 +697,14 @@ JOIN_CASES: list[Case] = [
     Case("orders_and_units_by_status", "fan-out: measures of parent and child facts",
          {"measures": ["orders.count", "order_items.units"], "dimensions": ["orders.status"]},
          orders_and_units_by_status, joins=True),
+    Case("motif_rank_over_two_facts", "motif rank over a statement of two fact views, paged "
+         "once, outside",
+         {"measures": ["orders.count", "order_items.units"], "dimensions": ["orders.status"],
+          "motif": "rank", "motif_params": {"measure": "order_items.units"},
+          "order": [{"id": "order_items.units", "desc": True}], "limit": 3, "offset": 1},
+         lambda d: [row + (rank,) for rank, row in enumerate(sorted(
+             orders_and_units_by_status(d), key=lambda row: -(row[2] or 0)), start=1)][1:4],
+         ordered=True, joins=True),
     Case("customers_and_revenue_by_segment", "fan-out: dimension-view count beside fact revenue",
          {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"]},
          customers_and_revenue_by_segment, joins=True),
