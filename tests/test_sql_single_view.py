@@ -210,8 +210,7 @@ SHIFTED = edited(ORDERS, "measures:\n", """measures:
      "a date_range to filter by it, or drop it -- otherwise the result is an unscoped aggregate "
      "that reads like a scoped one."),
     ({"measures": ["orders.count"], "motif": "yoy"},
-     "SQL generation error: motifs are not supported yet: the query names motif 'yoy', which "
-     "this version cannot compile"),
+     "Query error: Motif 'yoy' requires a time_dimension in the query"),
 ])
 def test_entry_messages(query, message):
     with pytest.raises(ValueError) as error:

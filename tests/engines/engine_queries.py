@@ -422,6 +422,137 @@ CASES: list[Case] = [
 ]
 
 
+# ---------------------------------------------------------------------------------------
+# Motifs: window columns over the rows of the query's own statement, computed here over the
+# same rows (revenue per bucket or per group) taken in the order the windows use.
+
+
+def revenue_by(data, key):
+    """(key, revenue) per group, sorted by key (NULL last)."""
+    return sorted(answer(orders(data), lambda r: (key(r),), total("amount")),
+                  key=lambda row: (row[0] is None, row[0] or 0))
+
+
+def by_bucket(granularity):
+    return lambda data: revenue_by(data, lambda r: truncate(r["created_at"], granularity))
+
+
+def period_comparison(rows):
+    out = []
+    for i, (bucket, value) in enumerate(rows):
+        prev = rows[i - 1][1] if i else None
+        out.append((bucket, value, prev, (value - prev) / abs(prev) if prev else None))
+    return out
+
+
+def anomaly(rows, threshold=2):
+    values = [float(v) for _, v in rows]
+    mean_value = sum(values) / len(values)
+    deviation = (sum((v - mean_value) ** 2 for v in values) / len(values)) ** 0.5
+    out = []
+    for key, value in rows:
+        z = (float(value) - mean_value) / deviation if deviation > 0 else 0
+        out.append((key, value, mean_value, deviation, z, int(deviation > 0 and abs(z) > threshold)))
+    return out
+
+
+def trend(rows):
+    n = len(rows)
+    xs = range(1, n + 1)
+    ys = [float(v) for _, v in rows]
+    mx, my = sum(xs) / n, sum(ys) / n
+    slope = (sum((x - mx) * (y - my) for x, y in zip(xs, ys))
+             / sum((x - mx) ** 2 for x in xs))
+    intercept = my - slope * mx
+    return [(k, v, x, slope, intercept, intercept + slope * x) for x, (k, v) in zip(xs, rows)]
+
+
+def moving_average(rows, window=6):
+    values = [float(v) for _, v in rows]
+    return [(k, v, sum(values[max(0, i - window):i + 1]) / len(values[max(0, i - window):i + 1]))
+            for i, (k, v) in enumerate(rows)]
+
+
+def ranked(rows):
+    return [(k, v, 1 + sum(1 for _, other in rows if other > v)) for k, v in rows]
+
+
+def shares(rows):
+    whole = sum(v for _, v in rows)
+    return [(k, v, whole, float(v) / float(whole)) for k, v in rows]
+
+
+def percent_of_total(rows):
+    whole = sum(v for _, v in rows)
+    return [(k, v, 100.0 * float(v) / float(whole)) for k, v in rows]
+
+
+def cumulative(rows):
+    running, out = 0, []
+    for k, v in rows:
+        running += v
+        out.append((k, v, running))
+    return out
+
+
+def over_time(motif, granularity, **fields):
+    return {"measures": ["orders.revenue"], "motif": motif,
+            "time_dimensions": [{"dimension": "orders.created_at", "granularity": granularity}],
+            "order": [{"id": "orders.created_at"}], **fields}
+
+
+def over_groups(motif, dimension, **fields):
+    return {"measures": ["orders.revenue"], "dimensions": [dimension], "motif": motif, **fields}
+
+
+NO_REGRESSION = ("wrong", "the dialect has no regression aggregates, so trend adds only row_n")
+by_status = lambda d: revenue_by(d, lambda r: r["status"])  # noqa: E731
+
+MOTIF_CASES: list[Case] = [
+    Case("motif_yoy", "motif yoy: previous quarter's value and growth (LAG)",
+         over_time("yoy", "quarter"), lambda d: period_comparison(by_bucket("quarter")(d)),
+         ordered=True),
+    Case("motif_qoq", "motif qoq by month", over_time("qoq", "month"),
+         lambda d: period_comparison(by_bucket("month")(d)), ordered=True),
+    Case("motif_mom", "motif mom by month, latest first",
+         over_time("mom", "month", order=[{"id": "orders.created_at", "desc": True}]),
+         lambda d: period_comparison(by_bucket("month")(d))[::-1], ordered=True),
+    Case("motif_wow", "motif wow by week", over_time("wow", "week"),
+         lambda d: period_comparison(by_bucket("week")(d)), ordered=True,
+         # mysql and domo weeks start on Sunday, as their engine counts them.
+         expected_by_dialect={dialect: lambda d: period_comparison(by_bucket("sunday_week")(d))
+                              for dialect in ("mysql", "domo")}),
+    Case("motif_dod", "motif dod by day, paged outside the windows",
+         over_time("dod", "day", limit=20, offset=5),
+         lambda d: period_comparison(by_bucket("day")(d))[5:25], ordered=True),
+    Case("motif_anomaly", "motif anomaly: z-scores per customer (stage of AVG and STDDEV_POP)",
+         over_groups("anomaly", "orders.customer_id", motif_params={"threshold": 1.5}),
+         lambda d: anomaly(revenue_by(d, lambda r: r["customer_id"]), 1.5),
+         known={"sqlite": ("error", "SQLite has no standard deviation aggregate: 'no such "
+                           "function: STDDEV_POP'")}),
+    Case("motif_contribution", "motif contribution: total and share",
+         over_groups("contribution", "orders.status"), lambda d: shares(by_status(d))),
+    Case("motif_trend", "motif trend: regression slope and intercept over the row number",
+         over_time("trend", "month"), lambda d: trend(by_bucket("month")(d)), ordered=True,
+         known={dialect: NO_REGRESSION for dialect in ("mysql", "domo", "clickhouse")}),
+    Case("motif_moving_average", "motif moving_average: 7-row frame by month",
+         over_time("moving_average", "month"), lambda d: moving_average(by_bucket("month")(d)),
+         ordered=True),
+    Case("motif_moving_average_window", "motif moving_average with window 2 by quarter",
+         over_time("moving_average", "quarter", motif_params={"window": 2}),
+         lambda d: moving_average(by_bucket("quarter")(d), 2), ordered=True),
+    Case("motif_rank", "motif rank: RANK by revenue descending",
+         over_groups("rank", "orders.customer_id"),
+         lambda d: ranked(revenue_by(d, lambda r: r["customer_id"]))),
+    Case("motif_percent_of_total", "motif percent_of_total",
+         over_groups("percent_of_total", "orders.channel"),
+         lambda d: percent_of_total(revenue_by(d, lambda r: r["channel"]))),
+    Case("motif_cumulative", "motif cumulative: running sum by month",
+         over_time("cumulative", "month"), lambda d: cumulative(by_bucket("month")(d)),
+         ordered=True),
+]
+CASES += MOTIF_CASES
+
 def customer_of(data):
     return {c["id"]: c for c in customers(data)}
 
@@ -632,6 +763,14 @@ JOIN_CASES: list[Case] = [
     Case("orders_and_units_by_status", "fan-out: measures of parent and child facts",
          {"measures": ["orders.count", "order_items.units"], "dimensions": ["orders.status"]},
          orders_and_units_by_status, joins=True),
+    Case("motif_rank_over_two_facts", "motif rank over a statement of two fact views, paged "
+         "once, outside",
+         {"measures": ["orders.count", "order_items.units"], "dimensions": ["orders.status"],
+          "motif": "rank", "motif_params": {"measure": "order_items.units"},
+          "order": [{"id": "order_items.units", "desc": True}], "limit": 3, "offset": 1},
+         lambda d: [row + (rank,) for rank, row in enumerate(sorted(
+             orders_and_units_by_status(d), key=lambda row: -(row[2] or 0)), start=1)][1:4],
+         ordered=True, joins=True),
     Case("customers_and_revenue_by_segment", "fan-out: dimension-view count beside fact revenue",
          {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"]},
          customers_and_revenue_by_segment, joins=True),

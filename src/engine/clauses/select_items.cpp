@@ -91,14 +91,22 @@ void add_grouping(Projection& projection, bool ungrouped) {
   }
 }
 
-void add_order_items(const std::vector<OrderBy>& order, Projection& projection) {
+std::vector<OrderItem> order_items(const std::vector<OrderBy>& order,
+                                   const std::vector<OutputColumn>& columns) {
+  std::vector<OrderItem> items;
+  items.reserve(order.size());
   for (const auto& entry : order) {
-    const OutputColumn* column = find_order_column(projection.columns, entry.id);
+    const OutputColumn* column = find_order_column(columns, entry.id);
     if (!column)
       throw query_error("order field '" + caller_text(entry.id) +
                         "' is not projected by this query");
-    projection.statement.order_by.push_back({column->alias, entry.desc});
+    items.push_back({column->alias, entry.desc});
   }
+  return items;
+}
+
+void add_order_items(const std::vector<OrderBy>& order, Projection& projection) {
+  projection.statement.order_by = order_items(order, projection.columns);
 }
 
 }  // namespace orvane

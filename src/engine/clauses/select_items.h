@@ -48,8 +48,12 @@ void add_measure_item(GeneratorContext& context, const BoundColumn& column, cons
 // request is not ungrouped.
 void add_grouping(Projection& projection, bool ungrouped);
 
-// ORDER BY each entry's output column: the first with that member, else the first time
-// dimension whose member without its granularity is the entry's id. A query error otherwise.
+// The ORDER BY item of each entry: its output column is the first with that member, else the
+// first time dimension whose member without its granularity is the entry's id. A query error
+// otherwise.
+std::vector<OrderItem> order_items(const std::vector<OrderBy>& order,
+                                   const std::vector<OutputColumn>& columns);
+// Orders the projection's statement by order_items.
 void add_order_items(const std::vector<OrderBy>& order, Projection& projection);
 
 }  // namespace orvane

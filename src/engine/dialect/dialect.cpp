@@ -400,4 +400,27 @@ std::string nullable_for_outer_join(Dialect dialect, std::string_view expression
   return std::string(expression);
 }
 
+std::string_view population_stddev_function(Dialect dialect) {
+  switch (dialect) {
+    case D::Mysql:
+      return "STDDEV";
+    case D::Clickhouse:
+      return "stddevPop";
+    default:
+      return "STDDEV_POP";
+  }
+}
+
+bool has_regression_functions(Dialect dialect) {
+  switch (dialect) {
+    case D::Mysql:
+    case D::Clickhouse:
+    case D::Sqlite:
+    case D::Domo:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace orvane

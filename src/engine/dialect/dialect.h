@@ -71,4 +71,9 @@ std::string null_safe_equals(Dialect dialect, std::string_view left, std::string
 // count) unless the column is Nullable.
 std::string nullable_for_outer_join(Dialect dialect, std::string_view expression);
 
+// The name of the population standard deviation aggregate (STDDEV_POP, STDDEV, stddevPop).
+std::string_view population_stddev_function(Dialect dialect);
+// Whether REGR_SLOPE and REGR_INTERCEPT exist as window aggregates.
+bool has_regression_functions(Dialect dialect);
+
 }  // namespace orvane

@@ -40,19 +40,21 @@ class Renderer {
 
   void write_statement(const Statement& statement) {
     const std::size_t base = number_values(statement);
-    write_common_tables(statement.with);
+    const bool bare = statement.layout == StatementLayout::Bare;
+    write_common_tables(statement.with, bare);
     sql_.append(statement.distinct ? "SELECT DISTINCT\n" : "SELECT\n");
     for (std::size_t i = 0; i < statement.select.size(); ++i) {
       sql_.append(i ? ",\n  " : "  ");
       write_bound(statement.select[i].expression, statement, base);
+      if (statement.select[i].alias.empty()) continue;
       sql_.append(" AS ");
       append_quoted_identifier(sql_, dialect_, statement.select[i].alias);
     }
-    sql_.append("\nFROM\n  ");
-    write_source(statement.from);
+    sql_.append(bare ? "\nFROM " : "\nFROM\n  ");
+    write_source(statement.from, bare);
     for (const auto& join : statement.joins) {
       sql_.append("\n").append(join.keyword).append(" JOIN ");
-      write_source(join.source);
+      write_source(join.source, bare);
       sql_.append(" ON ");
       write_bound(join.on, statement, base);
     }
@@ -124,23 +126,31 @@ class Renderer {
     sql_.append("\n)");
   }
 
-  void write_source(const Source& source) {
+  // A generated name is written bare in the bare layout, quoted otherwise.
+  void write_name(std::string_view name, bool bare) {
+    if (bare)
+      sql_.append(name);
+    else
+      append_quoted_identifier(sql_, dialect_, name);
+  }
+
+  void write_source(const Source& source, bool bare) {
     if (const auto* view = std::get_if<const View*>(&source.from))
       append_from_source(sql_, dialect_, **view);
     else if (const auto* table = std::get_if<TableName>(&source.from))
-      append_quoted_identifier(sql_, dialect_, table->name);
+      write_name(table->name, bare);
     else
       write_nested(*std::get<SharedStatement>(source.from));
-    sql_.append(" AS ");
-    append_quoted_identifier(sql_, dialect_, source.alias);
+    sql_.append(bare ? " " : " AS ");
+    write_name(source.alias, bare);
   }
 
-  void write_common_tables(const std::vector<CommonTable>& tables) {
+  void write_common_tables(const std::vector<CommonTable>& tables, bool bare) {
     if (tables.empty()) return;
     sql_.append("WITH ");
     for (std::size_t i = 0; i < tables.size(); ++i) {
       if (i) sql_.append(",\n");
-      append_quoted_identifier(sql_, dialect_, tables[i].name);
+      write_name(tables[i].name, bare);
       sql_.append(" AS ");
       write_nested(*tables[i].statement);
     }

@@ -57,7 +57,7 @@ struct Join {
 
 struct SelectItem {
   BoundSql expression;
-  std::string alias;  // written quoted
+  std::string alias;  // written quoted; an empty alias writes the expression alone ("b.*")
 };
 
 struct OrderItem {
@@ -71,7 +71,14 @@ struct CommonTable {
   SharedStatement statement;
 };
 
+// How a statement writes the names it reads. Standard: common table names, table names and
+// aliases quoted, "FROM\n  source AS alias". Bare, for the statements that wrap a query's own
+// statement in a motif: those names are generated ones, written as they are, and the source
+// reads "FROM name alias" on one line.
+enum class StatementLayout { Standard, Bare };
+
 struct Statement {
+  StatementLayout layout = StatementLayout::Standard;
   std::vector<CommonTable> with;
   bool distinct = false;  // SELECT DISTINCT
   std::vector<SelectItem> select;

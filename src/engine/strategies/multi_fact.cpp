@@ -19,9 +19,9 @@
 #include "engine/member_sql/entity_map.h"
 #include "engine/member_sql/measure_sql.h"
 #include "engine/member_sql/render_template.h"
+#include "engine/motifs/motif_statement.h"
 #include "engine/planning/required_views.h"
 #include "engine/statement/render.h"
-#include "engine/strategies/single_fact.h"
 #include "schema/syntax/template_scan.h"
 
 namespace orvane {
@@ -606,7 +606,10 @@ Projection build_multi_fact(GeneratorContext& context, const BoundRequest& reque
   }
   add_measure_filter_conditions(context, request.filters, groups.outer(), outer);
   add_order_items(query.order, projection);
-  reject_unsupported_motif(query);
+  // As over a single fact, the motif's windows see every row and the motif pages its result:
+  // paging the base too would apply the offset twice.
+  if (query.motif)
+    return wrap_in_motif(context.engine.layer, dialect, query, std::move(projection));
   outer.limit = query.limit;
   outer.offset = query.offset;
   return projection;

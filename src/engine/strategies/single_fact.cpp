@@ -6,6 +6,7 @@
 #include "engine/clauses/joins.h"
 #include "engine/clauses/row_conditions.h"
 #include "engine/clauses/select_items.h"
+#include "engine/motifs/motif_statement.h"
 #include "engine/statement/render.h"
 
 namespace orvane {
@@ -41,13 +42,6 @@ std::optional<RollingWindowOrder> rolling_window_order(const Projection& project
 
 }  // namespace
 
-void reject_unsupported_motif(const QueryRequest& request) {
-  if (request.motif)
-    throw sql_generation_error("motifs are not supported yet: the query names motif '" +
-                               caller_text(*request.motif) +
-                               "', which this version cannot compile");
-}
-
 Projection build_single_fact(GeneratorContext& context, const BoundRequest& bound,
                              const JoinPlan& plan, const EntityMap& entities) {
   const QueryRequest& request = bound.request;
@@ -82,9 +76,10 @@ Projection build_single_fact(GeneratorContext& context, const BoundRequest& boun
   add_segment_conditions(context, bound.segments, aliases, entities, statement);
   add_date_range_conditions(time_dimensions, statement);
   add_order_items(request.order, projection);
-  reject_unsupported_motif(request);
-
   add_grouping(projection, request.ungrouped);
+  // A motif pages the rows it computes over the whole base, so the base is not paged.
+  if (request.motif)
+    return wrap_in_motif(context.engine.layer, context.dialect, request, std::move(projection));
   statement.limit = request.limit;
   statement.offset = request.offset;
   return projection;

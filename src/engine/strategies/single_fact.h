@@ -13,12 +13,10 @@ namespace orvane {
 
 // The statement and its output columns: columns in the order dimensions, time dimensions,
 // measures; filters, segments and date ranges as conditions; then grouping, ordering and paging.
+// A request naming a motif gets the statement wrapped in that motif, which does the paging.
 // Throws an EngineError.
 Projection build_single_fact(GeneratorContext& context, const BoundRequest& request,
                              const JoinPlan& plan, const EntityMap& entities);
-
-// Motifs wrap a statement in stages that are not built yet: a query naming one is refused.
-void reject_unsupported_motif(const QueryRequest& request);
 
 // build_single_fact, rendered for the context's dialect.
 CompileResult generate_single_fact(GeneratorContext& context, const BoundRequest& request,

@@ -1,6 +1,5 @@
 #include "schema/models/builtin_motifs.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -41,57 +40,91 @@ std::pair<std::string, MotifParam> window_param() {
   return number_param("window", 6, "Window size (ROWS BETWEEN N PRECEDING AND CURRENT ROW)");
 }
 
-Motif builtin(std::string name, std::string description,
-              std::vector<std::pair<std::string, MotifParam>> params) {
-  Motif motif;
-  motif.name = std::move(name);
-  motif.description = std::move(description);
-  motif.kind = MotifKind::Builtin;
-  for (auto& [key, param] : params) motif.params.insert_or_assign(key, std::move(param));
-  return motif;
+// The listed motifs and, at the same index, the SQL each adds.
+struct BuiltinCatalog {
+  std::vector<Motif> motifs;
+  std::vector<BuiltinExpansion> expansions;
+
+  void add(std::string name, std::string description,
+           std::vector<std::pair<std::string, MotifParam>> params, BuiltinExpansion expansion) {
+    Motif motif;
+    motif.name = std::move(name);
+    motif.description = std::move(description);
+    motif.kind = MotifKind::Builtin;
+    for (auto& [key, param] : params) motif.params.insert_or_assign(key, std::move(param));
+    motifs.push_back(std::move(motif));
+    expansions.push_back(expansion);
+  }
+};
+
+BuiltinCatalog make_builtin_catalog() {
+  using E = BuiltinExpansion;
+  BuiltinCatalog catalog;
+  const auto comparison = [&](std::string name, std::string description) {
+    catalog.add(std::move(name), std::move(description),
+                {measure_param("Measure to compare"), time_param()}, E::PeriodComparison);
+  };
+  comparison("yoy", "Year-over-year comparison");
+  comparison("qoq", "Quarter-over-quarter comparison");
+  comparison("mom", "Month-over-month comparison");
+  comparison("wow", "Week-over-week comparison");
+  comparison("dod", "Day-over-day comparison");
+  catalog.add("anomaly", "Anomaly detection using z-score",
+              {measure_param("Measure to detect anomalies on"), threshold_param()}, E::Anomaly);
+  catalog.add("contribution",
+              "Contribution analysis \u2014 share of each row's measure relative to total",
+              {measure_param("Measure to analyze contribution for")}, E::Contribution);
+  catalog.add("trend", "Linear trend (regression slope + intercept)",
+              {measure_param("Measure to fit trend on"), time_param()}, E::Trend);
+  catalog.add("moving_average", "Moving average over a sliding window",
+              {measure_param("Measure to average"), time_param(), window_param()},
+              E::MovingAverage);
+  catalog.add("rank", "Rank rows by measure descending", {measure_param("Measure to rank by")},
+              E::Rank);
+  catalog.add("percent_of_total", "Each row's measure as a percentage of the total",
+              {measure_param("Measure to compute percentage for")}, E::PercentOfTotal);
+  catalog.add("cumulative", "Running cumulative sum",
+              {measure_param("Measure to accumulate"), time_param()}, E::Cumulative);
+  return catalog;
 }
 
-std::vector<Motif> make_builtin_motifs() {
-  const auto comparison = [](std::string name, std::string description) {
-    return builtin(std::move(name), std::move(description),
-                   {measure_param("Measure to compare"), time_param()});
-  };
-  std::vector<Motif> motifs;
-  motifs.push_back(comparison("yoy", "Year-over-year comparison"));
-  motifs.push_back(comparison("qoq", "Quarter-over-quarter comparison"));
-  motifs.push_back(comparison("mom", "Month-over-month comparison"));
-  motifs.push_back(comparison("wow", "Week-over-week comparison"));
-  motifs.push_back(comparison("dod", "Day-over-day comparison"));
-  motifs.push_back(builtin("anomaly", "Anomaly detection using z-score",
-                           {measure_param("Measure to detect anomalies on"), threshold_param()}));
-  motifs.push_back(builtin(
-      "contribution", "Contribution analysis \u2014 share of each row's measure relative to total",
-      {measure_param("Measure to analyze contribution for")}));
-  motifs.push_back(builtin("trend", "Linear trend (regression slope + intercept)",
-                           {measure_param("Measure to fit trend on"), time_param()}));
-  motifs.push_back(builtin("moving_average", "Moving average over a sliding window",
-                           {measure_param("Measure to average"), time_param(), window_param()}));
-  motifs.push_back(
-      builtin("rank", "Rank rows by measure descending", {measure_param("Measure to rank by")}));
-  motifs.push_back(builtin("percent_of_total", "Each row's measure as a percentage of the total",
-                           {measure_param("Measure to compute percentage for")}));
-  motifs.push_back(builtin("cumulative", "Running cumulative sum",
-                           {measure_param("Measure to accumulate"), time_param()}));
-  return motifs;
+// Built once on first use and never changed afterwards.
+const BuiltinCatalog& builtin_catalog() {
+  static const BuiltinCatalog catalog = make_builtin_catalog();
+  return catalog;
 }
 
 }  // namespace
 
-// Built once on first use and never changed afterwards.
 const std::vector<Motif>& builtin_motifs() {
-  static const std::vector<Motif> motifs = make_builtin_motifs();
-  return motifs;
+  return builtin_catalog().motifs;
 }
 
 bool is_builtin_motif_name(std::string_view name) {
-  const auto& motifs = builtin_motifs();
-  return std::any_of(motifs.begin(), motifs.end(),
-                     [&](const Motif& motif) { return motif.name == name; });
+  return builtin_expansion(name).has_value();
+}
+
+std::optional<BuiltinExpansion> builtin_expansion(std::string_view name) {
+  const BuiltinCatalog& catalog = builtin_catalog();
+  for (std::size_t i = 0; i < catalog.motifs.size(); ++i)
+    if (catalog.motifs[i].name == name) return catalog.expansions[i];
+  return std::nullopt;
+}
+
+bool is_time_based(BuiltinExpansion expansion) {
+  switch (expansion) {
+    case BuiltinExpansion::PeriodComparison:
+    case BuiltinExpansion::Trend:
+    case BuiltinExpansion::MovingAverage:
+    case BuiltinExpansion::Cumulative:
+      return true;
+    case BuiltinExpansion::Anomaly:
+    case BuiltinExpansion::Contribution:
+    case BuiltinExpansion::Rank:
+    case BuiltinExpansion::PercentOfTotal:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace orvane
