@@ -45,10 +45,10 @@ def compile_on_small_stack(view, query):
 
 
 @pytest.mark.parametrize("first, message", [
-    # The shift at the far end of the chain is found, and named through the requested measure.
+    # The shift at the far end of the chain is found, so the query goes to the shift strategy,
+    # which asks for the window to shift.
     ("shift: {measure: base, by: 1 month}",
-     f"SQL generation error: shift measures are not supported yet: measure 'v.m{CHAIN - 1}' "
-     "compares periods, which this version cannot compile"),
+     "Query error: a shift measure needs a time window"),
     # Without a shift the chain passes the check; rendering stops at its depth limit.
     ("type: sum, expr: amount", "SQL generation error: unresolved reference `{{ v.m"),
 ])

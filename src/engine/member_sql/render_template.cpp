@@ -29,13 +29,6 @@ class DepthGuard {
   std::uint32_t saved_;
 };
 
-void count_rendering(GeneratorContext& context) {
-  if (++context.renderings > kRenderingBudget)
-    throw sql_generation_error(
-        "member expressions expand without bound: more than 100000 template renderings for one "
-        "query. Check for members that refer to each other several times over.");
-}
-
 bool budget_exhausted(const GeneratorContext& context) {
   return context.renderings > kRenderingBudget;
 }
@@ -167,6 +160,13 @@ void append_plain(const GeneratorContext& context, std::string_view alias,
 }
 
 }  // namespace
+
+void count_rendering(GeneratorContext& context) {
+  if (++context.renderings > kRenderingBudget)
+    throw sql_generation_error(
+        "member expressions expand without bound: more than 100000 template renderings for one "
+        "query. Check for members that refer to each other several times over.");
+}
 
 void append_rendered(GeneratorContext& context, std::string_view alias, std::string_view expression,
                      const EntityMap& entities, std::string& out) {
