@@ -118,22 +118,26 @@ def test_statement_postgres():
         ("orders.growth", "Measure")]
 
 
-@pytest.mark.parametrize("by, granularity, on_bucket", [
+@pytest.mark.parametrize("shift, granularity, on_bucket", [
     # The interval is added to prior's bucket in months for month-based units, days otherwise.
-    ("1 year", "quarter", "INTERVAL '12 month'"),
-    ("1 quarter", "month", "INTERVAL '3 month'"),
-    ("2 Weeks", "week", "INTERVAL '14 day'"),
-    ("14 days", "week", "INTERVAL '14 day'"),
-    ("1 month", None, "INTERVAL '1 month'"),  # the bucket defaults to the interval's unit
+    ("by: 1 year", "quarter", 'cur.{0} = CAST((prior.{0} + INTERVAL \'12 month\') AS DATE)'),
+    ("by: 1 quarter", "month", 'cur.{0} = CAST((prior.{0} + INTERVAL \'3 month\') AS DATE)'),
+    ("by: 2 Weeks", "week", 'cur.{0} = CAST((prior.{0} + INTERVAL \'14 day\') AS DATE)'),
+    ("by: 14 days", "week", 'cur.{0} = CAST((prior.{0} + INTERVAL \'14 day\') AS DATE)'),
+    # The bucket defaults to the interval's unit.
+    ("by: 1 month", None, 'cur.{0} = CAST((prior.{0} + INTERVAL \'1 month\') AS DATE)'),
+    # Looking ahead, prior holds the later bucket.
+    ("by: 1 year, direction: next", "month",
+     'prior.{0} = CAST((cur.{0} + INTERVAL \'12 month\') AS DATE)'),
 ])
-def test_bucket_offset(by, granularity, on_bucket):
+def test_bucket_offset(shift, granularity, on_bucket):
     window = {"dimension": "orders.created_at", "date_range": ["2024-01-01", "2024-03-31"]}
     if granularity:
         window["granularity"] = granularity
     query = {"measures": ["orders.revenue_last_year"], "time_dimensions": [window]}
-    sql = compile_query([with_shift(f"shift: {{measure: revenue, by: {by}}}")], query)["sql"]
+    sql = compile_query([with_shift(f"shift: {{measure: revenue, {shift}}}")], query)["sql"]
     bucket = f'"orders__created_at__{granularity or "month"}"'
-    assert f"cur.{bucket} = CAST((prior.{bucket} + {on_bucket}) AS DATE)" in sql
+    assert "LEFT JOIN __shift_base AS prior ON " + on_bucket.format(bucket) + "\n" in sql
 
 
 @pytest.mark.parametrize("by, direction, date_range, extended", [

@@ -46,12 +46,6 @@ struct ShiftTerms {
   std::string bucket_granularity;
 };
 
-std::string quoted(Dialect dialect, std::string_view name) {
-  std::string out;
-  append_quoted_identifier(out, dialect, name);
-  return out;
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -279,7 +273,7 @@ std::string aligned_statement(Dialect dialect, const std::vector<OutputColumn>& 
   std::vector<std::string> on, items;
   std::string bucket;
   for (const auto& column : base_columns) {
-    const std::string alias = quoted(dialect, column.alias);
+    const std::string alias = quoted_identifier(dialect, column.alias);
     if (column.kind == ColumnKind::Measure) continue;
     items.push_back("cur." + alias + " AS " + alias);
     if (column.kind == ColumnKind::TimeDimension) bucket = alias;
@@ -296,10 +290,10 @@ std::string aligned_statement(Dialect dialect, const std::vector<OutputColumn>& 
     on.push_back("prior." + bucket + " = " + add_interval(dialect, "cur." + bucket, amount, unit));
   for (const auto& column : base_columns) {
     if (column.kind != ColumnKind::Measure) continue;
-    items.push_back("cur." + quoted(dialect, column.alias) + " AS " +
-                    quoted(dialect, column.alias));
-    items.push_back("prior." + quoted(dialect, column.alias) + " AS " +
-                    quoted(dialect, column.alias + "__prior"));
+    items.push_back("cur." + quoted_identifier(dialect, column.alias) + " AS " +
+                    quoted_identifier(dialect, column.alias));
+    items.push_back("prior." + quoted_identifier(dialect, column.alias) + " AS " +
+                    quoted_identifier(dialect, column.alias + "__prior"));
   }
   return "SELECT\n  " + joined(items, ",\n  ") +
          "\nFROM __shift_base AS cur\nLEFT JOIN __shift_base AS prior ON " + joined(on, " AND ") +
@@ -330,8 +324,8 @@ class OutputExpressions {
     if (!measure)
       throw query_error("measure '" + std::string(view) + "." + std::string(name) + "' not found");
     if (measure->shift) {
-      out.append(quoted(dialect,
-                        column_alias(fact_view_.name + "." + measure->shift->measure) + "__prior"));
+      out.append(quoted_identifier(
+          dialect, column_alias(fact_view_.name + "." + measure->shift->measure) + "__prior"));
       return;
     }
     if (refers_to_measures(context_.engine, *measure)) {
@@ -346,7 +340,7 @@ class OutputExpressions {
       throw query_error("measure '" + std::string(view) + "." + std::string(name) +
                         "' is not part of the shift query's fact view '" + fact_view_.name +
                         "' and cannot be aligned");
-    out.append(quoted(dialect, alias));
+    out.append(quoted_identifier(dialect, alias));
   }
 
   // The expression with each measure reference replaced by that measure's output expression in
@@ -384,14 +378,14 @@ std::string final_statement(GeneratorContext& context, const BoundRequest& reque
   std::vector<std::string> items;
   for (const auto& column : base_columns) {
     if (column.kind == ColumnKind::Measure) continue;
-    const std::string alias = quoted(dialect, column.alias);
+    const std::string alias = quoted_identifier(dialect, column.alias);
     items.push_back(alias + " AS " + alias);
     columns.push_back(column);
   }
   OutputExpressions expressions(context, fact_view, base_columns);
   for (const auto& column : request.measures) {
     items.push_back(expressions.of(column.member.view, column.member.name) + " AS " +
-                    quoted(dialect, column_alias(column.output)));
+                    quoted_identifier(dialect, column_alias(column.output)));
     columns.push_back({column.output, column_alias(column.output), ColumnKind::Measure});
   }
   std::string sql = "SELECT\n  " + joined(items, ",\n  ") + "\nFROM __shift_aligned";
@@ -405,7 +399,7 @@ std::string final_statement(GeneratorContext& context, const BoundRequest& reque
     };
     const auto found = std::find_if(columns.begin(), columns.end(), matches);
     if (found != columns.end())
-      order.push_back(quoted(dialect, found->alias) + (entry.desc ? " DESC" : " ASC"));
+      order.push_back(quoted_identifier(dialect, found->alias) + (entry.desc ? " DESC" : " ASC"));
   }
   if (!order.empty()) sql += "\nORDER BY\n  " + joined(order, ", ");
   if (request.request.limit) append_decimal(sql.append("\nLIMIT "), *request.request.limit);
@@ -477,7 +471,7 @@ CompileResult generate_shift(GeneratorContext& context, const BoundRequest& requ
   RenderedSql rendered = render_statement(statement, dialect);
   std::string prefix;
   if (cohort && cohort->subquery)
-    prefix = quoted(dialect, cohort->subquery_name) + " AS (\n" +
+    prefix = quoted_identifier(dialect, cohort->subquery_name) + " AS (\n" +
              indented(render_statement(*cohort->subquery, dialect).sql) + "\n),\n";
   const std::string aligned = aligned_statement(dialect, base.columns, terms, window);
   const std::string final_sql =

@@ -17,15 +17,9 @@ const Shift& shift_of(const ShiftEntry& entry) {
   return *entry.measure->shift;
 }
 
-std::string quoted(Dialect dialect, std::string_view name) {
-  std::string out;
-  append_quoted_identifier(out, dialect, name);
-  return out;
-}
-
 // "table.column", both quoted.
 std::string column_of(Dialect dialect, std::string_view table, std::string_view column) {
-  return quoted(dialect, table) + "." + quoted(dialect, column);
+  return quoted_identifier(dialect, table) + "." + quoted_identifier(dialect, column);
 }
 
 // The first entity of that name, in view order, that declares a lifespan.
