@@ -407,20 +407,26 @@ std::string final_statement(GeneratorContext& context, const BoundRequest& reque
   return sql;
 }
 
-}  // namespace
+// What the statements are built from, each part checked in the order its messages are
+// reported.
+struct ShiftPlan {
+  const View* fact_view = nullptr;
+  ShiftTerms terms;
+  const BoundColumn* time_column = nullptr;
+  ShiftWindow window;
+  std::optional<Cohort> cohort;
+  std::vector<const Measure*> measures;  // the base measures
+};
 
-CompileResult generate_shift(GeneratorContext& context, const BoundRequest& request) {
-  const Engine& engine = context.engine;
-  const Dialect dialect = context.dialect;
-  if (dialect == Dialect::Sqlite)
+ShiftPlan plan_shift(GeneratorContext& context, const BoundRequest& request) {
+  if (context.dialect == Dialect::Sqlite)
     throw query_error(
         "shift (comparison) measures are not supported on SQLite: it has no date_trunc or "
         "interval arithmetic for the required time bucketing");
-  const std::vector<ShiftEntry> entries = collect_shift_entries(engine, request);
+  const std::vector<ShiftEntry> entries = collect_shift_entries(context.engine, request);
   const View& fact_view = *entries.front().view;
   ShiftTerms terms = agreed_terms(entries);
   const std::optional<CohortTerms> cohort_terms = agreed_cohort(entries);
-
   const BoundColumn& time_column = window_time_dimension(request);
   const TimeDimensionQuery& time_query = *time_column.time;
   ShiftWindow window = resolve_window(time_query);
@@ -432,16 +438,19 @@ CompileResult generate_shift(GeneratorContext& context, const BoundRequest& requ
   if (cohort_terms)
     cohort = prepare_cohort(context, fact_view, *cohort_terms, window.extended_start,
                             window.extended_end);
-  const std::vector<const Measure*> measures = base_measures(engine, request, fact_view, entries);
+  return {&fact_view,        std::move(terms),
+          &time_column,      window,
+          std::move(cohort), base_measures(context.engine, request, fact_view, entries)};
+}
 
-  const std::vector<std::string> targets =
-      join_targets(request, fact_view, cohort ? cohort_view(*cohort) : std::nullopt);
-  const JoinPlan plan = plan_joins(engine, fact_view.name, targets, request.request.through,
-                                   AliasMap(fact_view.name, fact_view.name));
-  reject_multiplied_fact(plan, fact_view);
-  const EntityMap entities = build_entity_map(engine, fact_view.name, targets);
+// __shift_base: the dimensions, the bucket and the base measures over the extended window, with
+// the request's filters and segments and the cohort condition.
+Projection base_statement(GeneratorContext& context, const BoundRequest& request,
+                          const ShiftPlan& shift, const JoinPlan& plan, const EntityMap& entities) {
+  const Dialect dialect = context.dialect;
+  const View& fact_view = *shift.fact_view;
+  const BoundColumn& time_column = *shift.time_column;
   const AliasMap& aliases = plan.aliases;
-
   Projection base;
   Statement& statement = base.statement;
   add_planned_joins(context, plan, statement);
@@ -452,28 +461,50 @@ CompileResult generate_shift(GeneratorContext& context, const BoundRequest& requ
     throw query_error("view '" + std::string(time_column.member.view) + "' not in query");
   const std::string time_sql = time_dimension_sql(context, time_column.member,
                                                   request.request.timezone, *time_alias, entities);
-  base.add(bucket_sql(dialect, terms.bucket_granularity, time_sql),
-           std::string(time_column.member.path) + "." + terms.bucket_granularity,
-           ColumnKind::TimeDimension);
+  const std::string& granularity = shift.terms.bucket_granularity;
+  base.add(bucket_sql(dialect, granularity, time_sql),
+           std::string(time_column.member.path) + "." + granularity, ColumnKind::TimeDimension);
   const std::string& fact_alias = alias_in_query(aliases, fact_view.name);
-  for (const Measure* measure : measures) {
+  for (const Measure* measure : shift.measures) {
     BoundSql expression;
     append_measure_sql(context, fact_alias, *measure, entities, expression.text);
     base.add(std::move(expression), fact_view.name + "." + measure->name, ColumnKind::Measure);
   }
   add_filter_conditions(context, request.filters, aliases, statement);
   add_segment_conditions(context, request.segments, aliases, entities, statement);
-  statement.add_where(window_condition(dialect, time_sql, window));
-  if (cohort) add_cohort_condition(context, *cohort, fact_view, aliases, entities, statement);
+  statement.add_where(window_condition(dialect, time_sql, shift.window));
+  if (shift.cohort)
+    add_cohort_condition(context, *shift.cohort, fact_view, aliases, entities, statement);
   add_grouping(base, false);
+  return base;
+}
 
+}  // namespace
+
+CompileResult generate_shift(GeneratorContext& context, const BoundRequest& request) {
+  const Engine& engine = context.engine;
+  const Dialect dialect = context.dialect;
+  const ShiftPlan shift = plan_shift(context, request);
+  const View& fact_view = *shift.fact_view;
+  const std::optional<Cohort>& cohort = shift.cohort;
+  const std::vector<std::string> targets =
+      join_targets(request, fact_view, cohort ? cohort_view(*cohort) : std::nullopt);
+  const JoinPlan plan = plan_joins(engine, fact_view.name, targets, request.request.through,
+                                   AliasMap(fact_view.name, fact_view.name));
+  reject_multiplied_fact(plan, fact_view);
+  const EntityMap entities = build_entity_map(engine, fact_view.name, targets);
+  const Projection base = base_statement(context, request, shift, plan, entities);
+
+  // Only the base statement binds values, and the text holds it once (the aligned statement
+  // reads it by name, twice), so rendering it alone numbers or orders its placeholders right for
+  // every dialect; the comparison's own layout is written around it.
   CompileResult result;
-  RenderedSql rendered = render_statement(statement, dialect);
+  RenderedSql rendered = render_statement(base.statement, dialect);
   std::string prefix;
   if (cohort && cohort->subquery)
     prefix = quoted_identifier(dialect, cohort->subquery_name) + " AS (\n" +
              indented(render_statement(*cohort->subquery, dialect).sql) + "\n),\n";
-  const std::string aligned = aligned_statement(dialect, base.columns, terms, window);
+  const std::string aligned = aligned_statement(dialect, base.columns, shift.terms, shift.window);
   const std::string final_sql =
       final_statement(context, request, fact_view, base.columns, result.columns);
   result.sql = "WITH " + prefix + "__shift_base AS (\n" + indented(rendered.sql) +
