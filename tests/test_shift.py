@@ -390,3 +390,15 @@ def test_cohort_shifts_agree(second, message):
     with pytest.raises(ValueError) as error:
         compile_query([orders, LIVED_STORES], query)
     assert str(error.value) == "Query error: " + message
+
+
+def test_cohort_condition_covers_plain_shifts_beside_it():
+    orders = with_measure(with_shift(COHORT_SHIFT),
+                          "{name: count_last_year, shift: {measure: count, by: 1 year}}")
+    query = {"measures": ["orders.revenue_last_year", "orders.count_last_year"],
+             "time_dimensions": [COHORT_WINDOW]}
+    sql = compile_query([orders, LIVED_STORES], query)["sql"]
+    assert "    AND CAST(\"stores\".\"opened_at\" AS DATE) <= CAST('2022-01-01' AS DATE)" in sql
+    assert sql.endswith('  "orders__revenue__prior" AS "orders__revenue_last_year",\n'
+                        '  "orders__count__prior" AS "orders__count_last_year"\n'
+                        'FROM __shift_aligned\nLIMIT 10000')
