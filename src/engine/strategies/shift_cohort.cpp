@@ -1,6 +1,7 @@
 #include "engine/strategies/shift_cohort.h"
 
 #include <memory>
+#include <span>
 
 #include "common/decimal_text.h"
 #include "common/failure.h"
