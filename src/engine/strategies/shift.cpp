@@ -384,9 +384,10 @@ std::string final_statement(GeneratorContext& context, const BoundRequest& reque
   }
   OutputExpressions expressions(context, fact_view, base_columns);
   for (const auto& column : request.measures) {
+    std::string alias = column_alias(column.output());
     items.push_back(expressions.of(column.member.view, column.member.name) + " AS " +
-                    quoted_identifier(dialect, column_alias(column.output)));
-    columns.push_back({column.output, column_alias(column.output), ColumnKind::Measure});
+                    quoted_identifier(dialect, alias));
+    columns.push_back({std::string(column.output()), std::move(alias), ColumnKind::Measure});
   }
   std::string sql = "SELECT\n  " + joined(items, ",\n  ") + "\nFROM __shift_aligned";
   std::vector<std::string> order;
