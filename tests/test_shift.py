@@ -402,3 +402,52 @@ def test_cohort_condition_covers_plain_shifts_beside_it():
     assert sql.endswith('  "orders__revenue__prior" AS "orders__revenue_last_year",\n'
                         '  "orders__count__prior" AS "orders__count_last_year"\n'
                         'FROM __shift_aligned\nLIMIT 10000')
+
+
+def test_statement_mysql_looking_ahead():
+    # A measure filter listed first still binds after the dimension filter: "?" follows the text.
+    query = {"measures": ["orders.growth"], "dimensions": ["orders.status"],
+             "time_dimensions": [WINDOW],
+             "filters": [{"member": "orders.count", "operator": "gt", "values": ["2"]},
+                         {"member": "orders.status", "operator": "equals", "values": ["paid"]}]}
+    view = with_shift("shift: {measure: revenue, by: 1 quarter, direction: next}")
+    result = compile_query([view], query, "mysql")
+    assert result["sql"] == (
+        "WITH __shift_base AS (\n"
+        "  SELECT\n"
+        "    `orders`.`status` AS `orders__status`,\n"
+        "    CAST(DATE_FORMAT(`orders`.`created_at`, '%Y-%m-01') AS DATE) AS `orders__created_at__month`,\n"
+        "    SUM(`orders`.`amount`) AS `orders__revenue`\n"
+        "  FROM\n"
+        "    orders AS `orders`\n"
+        "  WHERE\n"
+        "    `orders`.`status` = ?\n"
+        "    AND CAST(`orders`.`created_at` AS DATE) >= CAST('2024-01-15' AS DATE)"
+        " AND CAST(`orders`.`created_at` AS DATE) <= CAST('2024-06-30' AS DATE)\n"
+        "  GROUP BY\n"
+        "    1, 2\n"
+        "  HAVING\n"
+        "    COUNT(*) > ?\n"
+        "),\n"
+        "__shift_aligned AS (\n"
+        "  SELECT\n"
+        "    cur.`orders__status` AS `orders__status`,\n"
+        "    cur.`orders__created_at__month` AS `orders__created_at__month`,\n"
+        "    cur.`orders__revenue` AS `orders__revenue`,\n"
+        "    prior.`orders__revenue` AS `orders__revenue__prior`\n"
+        "  FROM __shift_base AS cur\n"
+        "  LEFT JOIN __shift_base AS prior ON (cur.`orders__status` = prior.`orders__status`"
+        " OR (cur.`orders__status` IS NULL AND prior.`orders__status` IS NULL))"
+        " AND prior.`orders__created_at__month` = DATE_ADD(cur.`orders__created_at__month`,"
+        " INTERVAL 3 MONTH)\n"
+        "  WHERE cur.`orders__created_at__month` >= CAST('2024-01-15' AS DATE)"
+        " AND cur.`orders__created_at__month` <= CAST('2024-03-31' AS DATE)\n"
+        ")\n"
+        "SELECT\n"
+        "  `orders__status` AS `orders__status`,\n"
+        "  `orders__created_at__month` AS `orders__created_at__month`,\n"
+        "  ((`orders__revenue`) - (`orders__revenue__prior`)) / (`orders__revenue__prior`)"
+        " AS `orders__growth`\n"
+        "FROM __shift_aligned\n"
+        "LIMIT 10000")
+    assert result["params"] == ["paid", "2"]
