@@ -230,10 +230,11 @@ def test_query_that_projects_nothing_is_refused(query):
 
 
 @pytest.mark.parametrize("measure", ["orders.revenue_last_month", "orders.growth"])
-def test_shift_measures_fail_honestly(measure):
-    with pytest.raises(ValueError, match=r"^SQL generation error: shift measures are not "
-                                         r"supported yet: measure '" + measure):
-        compile_query([SHIFTED], {"measures": ["orders.count", measure]})
+def test_shift_measures_go_to_the_period_comparison(measure):
+    # Requested directly or through an expression, and whatever a motif asks.
+    window = {"dimension": "orders.created_at", "date_range": ["2024-01-01", "2024-03-31"]}
+    query = {"measures": ["orders.count", measure], "time_dimensions": [window], "motif": "yoy"}
+    assert compile_query([SHIFTED], query)["sql"].startswith("WITH __shift_base AS (\n")
 
 
 OWNED = """

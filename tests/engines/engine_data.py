@@ -366,4 +366,67 @@ measures:
     expr: minutes
 """
 
-VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW, TICKETS_VIEW]
+
+# Period comparisons over the orders. Their entities (buyer, member) are their own, so these views
+# form a join graph apart from the others and promote no measure into the views above.
+SALES_VIEW = """
+name: sales
+table: orders
+entities:
+  - name: sale
+    type: primary
+    key: id
+  - name: buyer
+    type: foreign
+    key: customer_id
+  - name: member
+    type: foreign
+    key: customer_id
+    lifespan:
+      from: members
+      start: MIN(signup_date)
+dimensions:
+  - {name: id, type: number, expr: id}
+  - {name: customer_id, type: number, expr: customer_id}
+  - {name: channel, type: string, expr: channel}
+  - {name: created_at, type: datetime, expr: created_at}
+measures:
+  - {name: sales_revenue, type: sum, expr: amount}
+  - {name: revenue_last_year, shift: {measure: sales_revenue, by: 1 year}}
+  - {name: revenue_last_month, shift: {measure: sales_revenue, by: 1 month}}
+  - {name: revenue_next_month, shift: {measure: sales_revenue, by: 1 month, direction: next}}
+  - name: revenue_growth
+    type: number
+    expr: "({{ sales.sales_revenue }} - {{ sales.revenue_last_year }}) / {{ sales.revenue_last_year }}"
+  - {name: buyer_revenue_last_year,
+     shift: {measure: sales_revenue, by: 1 year, comparable_by: buyer}}
+  - {name: member_revenue_last_year,
+     shift: {measure: sales_revenue, by: 1 year, comparable_by: member, maturity: 6 months}}
+"""
+
+BUYERS_VIEW = """
+name: buyers
+table: customers
+entities:
+  - name: buyer
+    type: primary
+    key: id
+    lifespan:
+      start: signup_date
+dimensions:
+  - {name: id, type: number, expr: id}
+  - {name: signup_date, type: date, expr: signup_date}
+"""
+
+MEMBERS_VIEW = """
+name: members
+table: customers
+entities:
+  - {name: member, type: primary, key: id}
+dimensions:
+  - {name: id, type: number, expr: id}
+  - {name: signup_date, type: date, expr: signup_date}
+"""
+
+VIEWS = [ORDERS_VIEW, CUSTOMERS_VIEW, REGIONS_VIEW, ORDER_ITEMS_VIEW, TICKETS_VIEW, SALES_VIEW,
+         BUYERS_VIEW, MEMBERS_VIEW]

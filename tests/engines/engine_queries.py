@@ -830,4 +830,103 @@ JOIN_CASES: list[Case] = [
          named_orders_and_tickets_page, joins=True, ordered=True),
 ]
 
-ALL_CASES = CASES + JOIN_CASES
+# ---------------------------------------------------------------------------------------
+# Period comparisons: each bucket of the window beside the bucket one interval away.
+
+SHIFT_REFUSED = {"sqlite": ("refused", "orvane refuses shift measures on SQLite, which has no "
+                            "date_trunc or interval arithmetic")}
+
+
+def months_later(day_: dt.date, months: int) -> dt.date:
+    """The same day `months` later, clamped to the end of the target month."""
+    index = day_.year * 12 + day_.month - 1 + months
+    year, month = divmod(index, 12)
+    for last in (31, 30, 29, 28):
+        try:
+            return dt.date(year, month + 1, min(day_.day, last))
+        except ValueError:
+            continue
+    raise AssertionError(day_)
+
+
+def period_rows(rows, window, months, key=lambda r: (), keep=lambda r: True):
+    """Rows of a shift query over month buckets: per key and bucket of the window, the revenue
+    and the revenue `months` buckets away (a negative count looks back), None when that bucket
+    has no rows. Revenue is summed over the window widened by the shift."""
+    start, end = (dt.date.fromisoformat(text) for text in window)
+    low, high = min(start, months_later(start, months)), max(end, months_later(end, months))
+    kept = [r for r in rows if low <= day(r["created_at"]) <= high and keep(r)]
+    revenue = {k: sum(r["amount"] for r in g) for k, g in
+               group(kept, lambda r: key(r) + (truncate(r["created_at"], "month"),)).items()}
+    return [k + (value, revenue.get(k[:-1] + (months_later(k[-1], months),)))
+            for k, value in revenue.items() if start <= k[-1] <= end]
+
+
+def growth_rows(data):
+    rows = period_rows(orders(data), ("2025-01-01", "2025-06-30"), -12)
+    return [(bucket, None if prior is None else (value - prior) / prior)
+            for bucket, value, prior in rows]
+
+
+def signed_up_by(data, text):
+    """Orders of customers who signed up on or before the date."""
+    limit = dt.date.fromisoformat(text)
+    return lambda r: customer_of(data)[r["customer_id"]]["signup_date"] <= limit
+
+
+def without_current(rows):
+    return [k[:-2] + k[-1:] for k in rows]
+
+
+SHIFT_CASES: list[Case] = [
+    Case("shift_year_by_month", "shift: revenue one year prior, month buckets",
+         {"measures": ["sales.sales_revenue", "sales.revenue_last_year"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-01-01", "2025-06-30"]}]},
+         lambda d: period_rows(orders(d), ("2025-01-01", "2025-06-30"), -12),
+         known=SHIFT_REFUSED),
+    Case("shift_month_from_mid_month", "shift: one month prior, window starting mid-month",
+         {"measures": ["sales.sales_revenue", "sales.revenue_last_month"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2024-03-15", "2024-06-30"]}]},
+         lambda d: period_rows(orders(d), ("2024-03-15", "2024-06-30"), -1),
+         known=SHIFT_REFUSED),
+    Case("shift_next_month", "shift: next month",
+         {"measures": ["sales.sales_revenue", "sales.revenue_next_month"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-04-01", "2025-06-30"]}]},
+         lambda d: period_rows(orders(d), ("2025-04-01", "2025-06-30"), 1),
+         known=SHIFT_REFUSED),
+    Case("shift_growth_rate", "shift: growth rate over a measure and its shift",
+         {"measures": ["sales.revenue_growth"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-01-01", "2025-06-30"]}]},
+         growth_rows, tolerance=1e-4,
+         known=SHIFT_REFUSED | {"clickhouse": (
+             "wrong", "ClickHouse divides Decimal(38,2) by Decimal(38,2) in Decimal(38,2), "
+             "truncating -0.2840... to -0.28")}),
+    Case("shift_by_nullable_channel", "shift: beside a dimension with NULL values",
+         {"measures": ["sales.sales_revenue", "sales.revenue_last_year"],
+          "dimensions": ["sales.channel"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-01-01", "2025-03-31"]}]},
+         lambda d: period_rows(orders(d), ("2025-01-01", "2025-03-31"), -12,
+                               key=lambda r: (r["channel"],)),
+         known=SHIFT_REFUSED),
+    Case("shift_cohort_in_place", "cohort shift: lifespan on the joined entity view",
+         {"measures": ["sales.buyer_revenue_last_year"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-01-01", "2025-06-30"]}]},
+         lambda d: without_current(period_rows(orders(d), ("2025-01-01", "2025-06-30"), -12,
+                                               keep=signed_up_by(d, "2024-01-01"))),
+         known=SHIFT_REFUSED),
+    Case("shift_cohort_maturity_from", "cohort shift: maturity, lifespan from another view",
+         {"measures": ["sales.sales_revenue", "sales.member_revenue_last_year"],
+          "time_dimensions": [{"dimension": "sales.created_at", "granularity": "month",
+                               "date_range": ["2025-01-01", "2025-06-30"]}]},
+         lambda d: period_rows(orders(d), ("2025-01-01", "2025-06-30"), -12,
+                               keep=signed_up_by(d, "2023-07-01")),
+         known=SHIFT_REFUSED),
+]
+
+ALL_CASES = CASES + JOIN_CASES + SHIFT_CASES

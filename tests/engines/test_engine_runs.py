@@ -42,9 +42,9 @@ def run_params():
                 kind, why = known
                 # A "fault" is predicted from how the compiler is meant to build the
                 # statement, before that strategy exists; it must not fail once mended.
-                marks.append(pytest.mark.xfail(
-                    reason=why, strict=kind != "fault",
-                    raises=EngineError if kind == "error" else AssertionError))
+                # "refused": orvane itself declines the dialect with a ValueError.
+                raises = {"error": EngineError, "refused": ValueError}.get(kind, AssertionError)
+                marks.append(pytest.mark.xfail(reason=why, strict=kind != "fault", raises=raises))
             params.append(pytest.param(case, dialect, engine, id=f"{case.id}-{dialect}",
                                        marks=marks))
     return params

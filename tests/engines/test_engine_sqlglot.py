@@ -37,7 +37,10 @@ def parse_params():
         for dialect, grammars in GRAMMARS.items():
             for grammar in grammars:
                 marks = []
-                if (case.id, grammar) in KNOWN:
+                if case.known.get(dialect, ("",))[0] == "refused":
+                    marks.append(pytest.mark.xfail(reason=case.known[dialect][1],
+                                                   raises=ValueError, strict=True))
+                elif (case.id, grammar) in KNOWN:
                     marks.append(pytest.mark.xfail(reason=KNOWN[case.id, grammar],
                                                    raises=ParseError, strict=True))
                 params.append(pytest.param(case, dialect, grammar,

@@ -48,18 +48,26 @@ void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
   projection.add(std::move(expression), column.output(), ColumnKind::Dimension);
 }
 
+std::string time_dimension_sql(GeneratorContext& context, const BoundMember& member,
+                               const std::optional<std::string>& timezone, std::string_view alias,
+                               const EntityMap& entities) {
+  const Dimension& dimension = *member.found.dimension;
+  std::string expression;
+  append_rendered(context, alias, dimension.expr, entities, expression);
+  if (dimension.type == DimensionType::Datetime && timezone)
+    expression = convert_time_zone(context.dialect, expression, *timezone);
+  return expression;
+}
+
 PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const BoundColumn& column,
                                               const std::optional<std::string>& timezone,
                                               const AliasMap& aliases, const EntityMap& entities,
                                               Projection& projection) {
   const TimeDimensionQuery& query = *column.time;
-  const Dimension& dimension = *column.member.found.dimension;
   PreparedTimeDimension prepared{&query, {}, resolve_date_range(query)};
   check_time_dimension(query, prepared.date_range);
-  const std::string& alias = alias_in_query(aliases, column.member.view);
-  append_rendered(context, alias, dimension.expr, entities, prepared.expression);
-  if (dimension.type == DimensionType::Datetime && timezone)
-    prepared.expression = convert_time_zone(context.dialect, prepared.expression, *timezone);
+  prepared.expression = time_dimension_sql(context, column.member, timezone,
+                                           alias_in_query(aliases, column.member.view), entities);
   if (query.granularity) {
     BoundSql expression;
     append_truncated_to_granularity(expression.text, context.dialect, *query.granularity,

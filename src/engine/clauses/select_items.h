@@ -36,6 +36,11 @@ struct PreparedTimeDimension {
 // Each adds the select item and output column of a bound column, or throws a query error.
 void add_dimension_item(GeneratorContext& context, const BoundColumn& column,
                         const AliasMap& aliases, const EntityMap& entities, Projection& projection);
+// A time dimension's expression for the view addressed as `alias`, converted to the request's
+// time zone when the dimension is a datetime; not truncated.
+std::string time_dimension_sql(GeneratorContext& context, const BoundMember& member,
+                               const std::optional<std::string>& timezone, std::string_view alias,
+                               const EntityMap& entities);
 // Selects nothing for a time dimension without a granularity.
 PreparedTimeDimension add_time_dimension_item(GeneratorContext& context, const BoundColumn& column,
                                               const std::optional<std::string>& timezone,

@@ -188,6 +188,12 @@ void append_quoted_identifier(std::string& out, Dialect dialect, std::string_vie
   }
 }
 
+std::string quoted_identifier(Dialect dialect, std::string_view name) {
+  std::string out;
+  append_quoted_identifier(out, dialect, name);
+  return out;
+}
+
 bool uses_positional_placeholders(Dialect dialect) {
   switch (dialect) {
     case D::Mysql:

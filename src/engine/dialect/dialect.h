@@ -32,6 +32,7 @@ std::string_view dialect_name(Dialect dialect);
 
 // Appends `name` as a quoted identifier.
 void append_quoted_identifier(std::string& out, Dialect dialect, std::string_view name);
+std::string quoted_identifier(Dialect dialect, std::string_view name);
 
 // Whether this dialect's placeholder is a bare "?" (values bind in text order).
 bool uses_positional_placeholders(Dialect dialect);

@@ -34,13 +34,6 @@ class DepthGuard {
 // faster than the renderings; past this many bytes written in one call it grows without bound.
 constexpr std::uint64_t kRenderedBytesBudget = 16u << 20;
 
-void count_rendering(GeneratorContext& context) {
-  if (++context.renderings > kRenderingBudget)
-    throw sql_generation_error(
-        "member expressions expand without bound: more than 100000 template renderings for one "
-        "query. Check for members that refer to each other several times over.");
-}
-
 // Marks the budget spent, so that a failure which a measure reference would otherwise discard is
 // passed on.
 [[noreturn]] void fail_rendered_bytes(GeneratorContext& context) {
@@ -262,6 +255,13 @@ void render_into(GeneratorContext& context, std::string_view alias, std::string_
 }
 
 }  // namespace
+
+void count_rendering(GeneratorContext& context) {
+  if (++context.renderings > kRenderingBudget)
+    throw sql_generation_error(
+        "member expressions expand without bound: more than 100000 template renderings for one "
+        "query. Check for members that refer to each other several times over.");
+}
 
 // Each rendering counts what it wrote, its nested renderings' text included.
 void append_rendered(GeneratorContext& context, std::string_view alias, std::string_view expression,

@@ -17,6 +17,10 @@ namespace orvane {
 void append_rendered(GeneratorContext& context, std::string_view alias, std::string_view expression,
                      const EntityMap& entities, std::string& out);
 
+// Counts one rendering against the call's budget, which bounds expansion through references
+// shared at every level; an SQL generation error beyond it.
+void count_rendering(GeneratorContext& context);
+
 // Appends the expression of the view's dimension named `key`, else `key` itself, rendered with
 // `alias` and no entities: one side of a join or correlation condition.
 void append_key_expression(GeneratorContext& context, std::string_view view, std::string_view key,

@@ -2,28 +2,18 @@
 
 #include <algorithm>
 
-#include "common/caller_text.h"
-#include "common/failure.h"
 #include "engine/binding/bound_request.h"
 #include "engine/member_sql/entity_map.h"
 #include "engine/member_sql/generator_context.h"
 #include "engine/planning/join_plan.h"
 #include "engine/planning/required_views.h"
 #include "engine/strategies/multi_fact.h"
+#include "engine/strategies/shift.h"
 #include "engine/strategies/shift_detection.h"
 #include "engine/strategies/single_fact.h"
 
 namespace orvane {
 namespace {
-
-// Period comparisons need a statement joined to itself, which is not built yet; saying so beats
-// returning SQL that silently ignores the shift.
-void reject_shift_measures(const Engine& engine, const BoundRequest& request) {
-  if (auto measure = first_shift_measure(engine, request))
-    throw sql_generation_error("shift measures are not supported yet: measure '" +
-                               caller_text(*measure) +
-                               "' compares periods, which this version cannot compile");
-}
 
 std::vector<std::string> without(std::vector<std::string> views, std::string_view name) {
   views.erase(std::remove(views.begin(), views.end(), name), views.end());
@@ -35,7 +25,7 @@ std::vector<std::string> without(std::vector<std::string> views, std::string_vie
 CompileResult generate_sql(const Engine& engine, Dialect dialect, const QueryRequest& request) {
   GeneratorContext context(engine, dialect);
   const BoundRequest bound = bind_request(engine, request);
-  reject_shift_measures(engine, bound);
+  if (first_shift_measure(engine, bound)) return generate_shift(context, bound);
 
   // A single view is its own base; only a choice among several needs the join graph.
   const std::vector<std::string>& views = bound.views;

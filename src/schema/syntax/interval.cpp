@@ -76,6 +76,25 @@ std::optional<CalendarUnit> parse_calendar_unit(std::string_view text) {
   return std::nullopt;
 }
 
+bool is_month_based(CalendarUnit unit) {
+  return unit == CalendarUnit::Month || unit == CalendarUnit::Quarter || unit == CalendarUnit::Year;
+}
+
+std::int64_t unit_length(CalendarUnit unit) {
+  switch (unit) {
+    case CalendarUnit::Week:
+      return 7;
+    case CalendarUnit::Quarter:
+      return 3;
+    case CalendarUnit::Year:
+      return 12;
+    case CalendarUnit::Day:
+    case CalendarUnit::Month:
+      return 1;
+  }
+  return 1;
+}
+
 std::string_view unit_name(CalendarUnit unit) {
   switch (unit) {
     case CalendarUnit::Day:

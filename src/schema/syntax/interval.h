@@ -21,6 +21,11 @@ struct Interval {
 // callers add whatever context or prefix they report it under.
 Interval parse_interval(std::string_view text);
 
+// Month, quarter and year are counted in months; day and week in days.
+bool is_month_based(CalendarUnit unit);
+// The unit's length in its own measure: 1, 3 or 12 months; 1 or 7 days.
+std::int64_t unit_length(CalendarUnit unit);
+
 // "day", "week", "month", "quarter" or "year".
 std::string_view unit_name(CalendarUnit unit);
 
