@@ -534,7 +534,7 @@ MOTIF_CASES: list[Case] = [
          over_groups("contribution", "orders.status"), lambda d: shares(by_status(d))),
     Case("motif_trend", "motif trend: regression slope and intercept over the row number",
          over_time("trend", "month"), lambda d: trend(by_bucket("month")(d)), ordered=True,
-         known={dialect: NO_REGRESSION for dialect in ("mysql", "domo", "clickhouse")}),
+         known={dialect: NO_REGRESSION for dialect in ("mysql", "domo", "clickhouse", "sqlite")}),
     Case("motif_moving_average", "motif moving_average: 7-row frame by month",
          over_time("moving_average", "month"), lambda d: moving_average(by_bucket("month")(d)),
          ordered=True),
@@ -702,16 +702,8 @@ def named_orders_and_tickets_page(data):
     return rows[2:7]
 
 
-# Statements over repeated rows compare their measures with bound text values: SQLite orders
-# every number before every text, so the comparison is never true there.
-TEXT_COMPARISON = ("wrong", "SQLite compares a measure with a text parameter as text, so "
-                   "the condition is never true and no group comes back")
-MEDIAN_KNOWN = {
-    "sqlite": ("error", "SQLite has no PERCENTILE_CONT"),
-    "mysql": ("error", "MariaDB has PERCENTILE_CONT only as a window function"),
-    "domo": ("error", "MariaDB has PERCENTILE_CONT only as a window function"),
-    "clickhouse": ("error", "ClickHouse has no WITHIN GROUP syntax"),
-}
+MEDIAN_KNOWN = {dialect: no_median(dialect)
+                for dialect in ("sqlite", "mysql", "domo", "bigquery", "presto")}
 
 JOIN_CASES: list[Case] = [
     Case("revenue_by_customer_segment", "join many-to-one: fact measures by a dimension view",
@@ -818,11 +810,11 @@ JOIN_CASES: list[Case] = [
     Case("measure_filter_on_fact", "fan-out: a filter on a measure of a repeated view",
          {"measures": ["customers.count", "orders.revenue"], "dimensions": ["customers.segment"],
           "filters": [{"member": "orders.revenue", "operator": "gt", "values": ["45000"]}]},
-         big_spenders_by_segment, joins=True, known={"sqlite": TEXT_COMPARISON}),
+         big_spenders_by_segment, joins=True),
     Case("one_side_measure_filter", "fan-out: a filter on a measure of the view joined many-to-one",
          {"measures": ["orders.revenue"], "dimensions": ["orders.status"],
           "filters": [{"member": "customers.count", "operator": "gt", "values": ["35"]}]},
-         revenue_by_status_of_many_buyers, joins=True, known={"sqlite": TEXT_COMPARISON}),
+         revenue_by_status_of_many_buyers, joins=True),
     Case("two_facts_ordered_page", "fan-out: ORDER BY a dimension with LIMIT and OFFSET",
          {"measures": ["orders.count", "tickets.count"], "dimensions": ["customers.name"],
           "filters": [{"member": "customers.name", "operator": "set"}],
@@ -833,8 +825,8 @@ JOIN_CASES: list[Case] = [
 # ---------------------------------------------------------------------------------------
 # Period comparisons: each bucket of the window beside the bucket one interval away.
 
-SHIFT_REFUSED = {"sqlite": ("refused", "orvane refuses shift measures on SQLite, which has no "
-                            "date_trunc or interval arithmetic")}
+SHIFT_REFUSED = {"sqlite": ("refused", "Query error: shift (comparison) measures are not "
+                            "supported on SQLite")}
 
 
 def months_later(day_: dt.date, months: int) -> dt.date:
