@@ -43,12 +43,12 @@ cpu_time = time.thread_time
 
 def module_instance(cache_bytes: str):
     """A separate instance of the orvane module, its cache bound read from the environment."""
-    spec = importlib.util.find_spec("orvane")
+    module_spec = importlib.util.find_spec("orvane")
     saved = os.environ.get("ORVANE_CACHE_BYTES")
     os.environ["ORVANE_CACHE_BYTES"] = cache_bytes
     try:
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(module)
     finally:
         if saved is None:
             del os.environ["ORVANE_CACHE_BYTES"]
