@@ -31,6 +31,10 @@ struct RecordForm {
   int required = -1;
 };
 
+// Spelled out for clang 14 (the fuzz build), which does not deduce an aggregate's arguments.
+template <typename Name, std::size_t N>
+RecordForm(Name, std::array<std::string_view, N>, std::array<bool, N>, int = -1) -> RecordForm<N>;
+
 // The request elements that may be left off have an empty list, false or an empty map as default.
 constexpr RecordForm kRequestForm = {
     "struct QueryRequest",
