@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.views.push_back(text);
     SemanticLayer layer = load_documents(texts, yaml::Documentation::Keep);
     list_catalog(layer);
-    validate_schema(layer);
+    Warnings warnings;
+    validate_schema(layer, warnings);
   });
-  expect_result_or_failure([&] { load_topic(text, 0); });
-  expect_result_or_failure([&] { load_motif(text, 0); });
-  expect_result_or_failure([&] { load_query(text, 0); });
+  expect_result_or_failure([&] { load_topic(text, 0, {}); });
+  expect_result_or_failure([&] { load_motif(text, 0, {}); });
+  expect_result_or_failure([&] { load_query(text, 0, {}); });
   return 0;
 }
