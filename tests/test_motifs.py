@@ -370,7 +370,7 @@ def test_motif_over_two_fact_views_pages_once_outside(dialect):
             "order": [{"id": "orders.count", "desc": True}]}
     plain = compile_query(FACT_VIEWS, base, dialect)
     inner = plain["sql"].removesuffix("\nLIMIT 10000")
-    assert inner.startswith("WITH ") and "__dim_spine" in inner
+    assert inner.startswith("WITH\n") and "__dim_spine" in inner
     result = compile_query(FACT_VIEWS, {**base, "motif": "rank", "limit": 3, "offset": 1,
                                         "motif_params": {"measure": "orders.count"}}, dialect)
     q = '"' if dialect == "postgres" else "`"

@@ -13,81 +13,110 @@ TICKETS = view("tickets", [("customer", "foreign", "customer_id")],
                ["id", "customer_id", "topic"], ["count"])
 
 
-def test_fanned_out_view_is_deduplicated_by_its_key_and_joined_onto_the_spine():
-    sql = compile_query(
-        [ORDERS, CUSTOMERS],
-        dict(measures=["customers.count", "orders.count"], dimensions=["orders.status"],
-             filters=[dict(member="customers.name", operator="equals", values=["x"])]))["sql"]
-    assert sql == (
-        'WITH "__measures_customers" AS (\n'
-        'SELECT\n'
-        '  "__grain"."orders__status" AS "orders__status",\n'
-        '  COUNT(*) AS "customers__count"\n'
-        'FROM\n'
-        '  customers AS "customers"\n'
-        'INNER JOIN (\n'
-        'SELECT DISTINCT\n'
-        '  "customers"."id" AS "__grain_k0",\n'
-        '  "orders"."status" AS "orders__status"\n'
-        'FROM\n'
-        '  customers AS "customers"\n'
-        'LEFT JOIN orders AS "orders" ON "customers"."id" = "orders"."customer_id"\n'
-        'WHERE\n'
-        '  "customers"."name" = $1\n'
-        ') AS "__grain" ON "customers"."id" = "__grain"."__grain_k0"\n'
-        'GROUP BY\n'
-        '  1\n'
+KEYED_TICKETS = view("tickets", [("ticket", "primary", "id"), ("customer", "foreign", "customer_id")],
+                     ["id", "customer_id", "topic"], ["count"])
+
+
+def test_two_facts_under_customers_join_the_spine_of_their_grouping_values():
+    # Tickets reach the order status through customers, a join that repeats each ticket once
+    # per order: they are counted through their distinct (key, status) rows.
+    result = compile_query(
+        [ORDERS, CUSTOMERS, KEYED_TICKETS],
+        dict(measures=["tickets.count", "orders.count"], dimensions=["orders.status"],
+             filters=[dict(member="customers.name", operator="equals", values=["x"])],
+             order=[dict(id="orders.count", desc=True)], limit=5, offset=2))
+    assert result["sql"] == (
+        'WITH\n'
+        '__measures_orders AS (\n'
+        '  SELECT\n'
+        '    "orders"."status" AS "orders__status",\n'
+        '    COUNT(*) AS "orders__count"\n'
+        '  FROM\n'
+        '    orders AS "orders"\n'
+        '  LEFT JOIN customers AS "customers" ON "orders"."customer_id" = "customers"."id"\n'
+        '  WHERE\n'
+        '    "customers"."name" = $1\n'
+        '  GROUP BY\n'
+        '    1\n'
         '),\n'
-        '"__measures_orders" AS (\n'
-        'SELECT\n'
-        '  "orders"."status" AS "orders__status",\n'
-        '  COUNT(*) AS "orders__count"\n'
-        'FROM\n'
-        '  orders AS "orders"\n'
-        'LEFT JOIN customers AS "customers" ON "orders"."customer_id" = "customers"."id"\n'
-        'WHERE\n'
-        '  "customers"."name" = $2\n'
-        'GROUP BY\n'
-        '  1\n'
+        '__measures_tickets AS (\n'
+        '  SELECT\n'
+        '    "__grain"."orders__status" AS "orders__status",\n'
+        '    COUNT(*) AS "tickets__count"\n'
+        '  FROM\n'
+        '    tickets AS "tickets"\n'
+        '  INNER JOIN (\n'
+        '    SELECT DISTINCT\n'
+        '      "tickets"."id" AS "__grain_k0",\n'
+        '      "orders"."status" AS "orders__status"\n'
+        '    FROM\n'
+        '      tickets AS "tickets"\n'
+        '    LEFT JOIN customers AS "customers" ON "tickets"."customer_id" = "customers"."id"\n'
+        '    LEFT JOIN orders AS "orders" ON "customers"."id" = "orders"."customer_id"\n'
+        '    WHERE\n'
+        '      "customers"."name" = $2\n'
+        '  ) AS "__grain" ON "tickets"."id" = "__grain"."__grain_k0"\n'
+        '  GROUP BY\n'
+        '    1\n'
         '),\n'
-        '"__dim_spine" AS (\n'
-        'SELECT DISTINCT\n'
-        '  "__spine_rows"."orders__status" AS "orders__status"\n'
-        'FROM\n'
-        '  (\n'
-        'SELECT\n'
-        '  "__measures_customers"."orders__status" AS "orders__status"\n'
-        'FROM\n'
-        '  "__measures_customers" AS "__measures_customers"\n'
-        'UNION ALL\n'
-        'SELECT\n'
-        '  "__measures_orders"."orders__status" AS "orders__status"\n'
-        'FROM\n'
-        '  "__measures_orders" AS "__measures_orders"\n'
-        ') AS "__spine_rows"\n'
+        '__dim_spine AS (\n'
+        '  SELECT DISTINCT\n'
+        '    "__spine_rows"."orders__status" AS "orders__status"\n'
+        '  FROM\n'
+        '    (\n'
+        '      SELECT\n'
+        '        __measures_orders."orders__status" AS "orders__status"\n'
+        '      FROM\n'
+        '        __measures_orders\n'
+        '      UNION ALL\n'
+        '      SELECT\n'
+        '        __measures_tickets."orders__status" AS "orders__status"\n'
+        '      FROM\n'
+        '        __measures_tickets\n'
+        '    ) AS "__spine_rows"\n'
         ')\n'
         'SELECT\n'
-        '  "__dim_spine"."orders__status" AS "orders__status",\n'
-        '  "__measures_customers"."customers__count" AS "customers__count",\n'
-        '  "__measures_orders"."orders__count" AS "orders__count"\n'
+        '  __dim_spine."orders__status" AS "orders__status",\n'
+        '  __measures_tickets."tickets__count",\n'
+        '  __measures_orders."orders__count"\n'
         'FROM\n'
-        '  "__dim_spine" AS "__dim_spine"\n'
-        'LEFT JOIN "__measures_customers" AS "__measures_customers" ON '
-        '"__dim_spine"."orders__status" IS NOT DISTINCT FROM "__measures_customers"."orders__status"\n'
-        'LEFT JOIN "__measures_orders" AS "__measures_orders" ON '
-        '"__dim_spine"."orders__status" IS NOT DISTINCT FROM "__measures_orders"."orders__status"\n'
-        'LIMIT 10000')
+        '  __dim_spine\n'
+        'LEFT JOIN __measures_orders ON '
+        '__dim_spine."orders__status" IS NOT DISTINCT FROM __measures_orders."orders__status"\n'
+        'LEFT JOIN __measures_tickets ON '
+        '__dim_spine."orders__status" IS NOT DISTINCT FROM __measures_tickets."orders__status"\n'
+        'ORDER BY\n'
+        '  "orders__count" DESC\n'
+        'LIMIT 5\n'
+        'OFFSET 2')
+    assert result["params"] == ["x", "x"]
 
 
 def test_measures_without_dimensions_join_their_single_rows():
-    result = compile_query([ORDERS, CUSTOMERS],
-                           dict(measures=["customers.count", "orders.count"]), "mysql")
-    assert result["sql"].endswith(
+    result = compile_query([ORDERS, CUSTOMERS, KEYED_TICKETS],
+                           dict(measures=["tickets.count", "orders.count"], limit=3))
+    assert result["sql"] == (
+        'WITH\n'
+        '__measures_orders AS (\n'
+        '  SELECT\n'
+        '    COUNT(*) AS "orders__count"\n'
+        '  FROM\n'
+        '    orders AS "orders"\n'
+        '),\n'
+        '__measures_tickets AS (\n'
+        '  SELECT\n'
+        '    COUNT(*) AS "tickets__count"\n'
+        '  FROM\n'
+        '    tickets AS "tickets"\n'
+        ')\n'
+        'SELECT\n'
+        '  __measures_tickets."tickets__count",\n'
+        '  __measures_orders."orders__count"\n'
         'FROM\n'
-        '  `__measures_customers` AS `__measures_customers`\n'
-        'LEFT JOIN `__measures_orders` AS `__measures_orders` ON TRUE\n'
-        'LIMIT 10000')
-    assert [c["member"] for c in result["columns"]] == ["customers.count", "orders.count"]
+        '  __measures_orders\n'
+        'LEFT JOIN __measures_tickets ON TRUE\n'
+        'LIMIT 3')
+    assert [c["member"] for c in result["columns"]] == ["tickets.count", "orders.count"]
 
 
 def test_cross_view_measure_is_rebuilt_over_its_components_columns():
@@ -96,7 +125,7 @@ def test_cross_view_measure_is_rebuilt_over_its_components_columns():
 """)
     result = compile_query([ORDERS, customers],
                            dict(measures=["customers.per_order"], dimensions=["customers.name"]))
-    assert ('  ("__measures_customers"."customers__count") / ("__measures_orders"."orders__count")'
+    assert ('  (__measures_customers."customers__count") / (__measures_orders."orders__count")'
             ' AS "customers__per_order"\n') in result["sql"]
     assert [c["member"] for c in result["columns"]] == ["customers.name", "customers.per_order"]
 

@@ -40,21 +40,32 @@ class Renderer {
 
   void write_statement(const Statement& statement) {
     const std::size_t base = number_values(statement);
-    const bool bare = statement.layout == StatementLayout::Bare;
-    write_common_tables(statement.with, bare);
-    sql_.append(statement.distinct ? "SELECT DISTINCT\n" : "SELECT\n");
+    const StatementLayout layout = statement.layout;
+    const bool bare = layout == StatementLayout::Bare;
+    write_common_tables(statement.with, layout);
+    sql_.append(statement.distinct ? "SELECT DISTINCT" : "SELECT");
     for (std::size_t i = 0; i < statement.select.size(); ++i) {
-      sql_.append(i ? ",\n  " : "  ");
+      write_lines(i ? ",\n  " : "\n  ");
       write_bound(statement.select[i].expression, statement, base);
       if (statement.select[i].alias.empty()) continue;
       sql_.append(" AS ");
       append_quoted_identifier(sql_, dialect_, statement.select[i].alias);
     }
-    sql_.append(bare ? "\nFROM " : "\nFROM\n  ");
-    write_source(statement.from, bare);
+    if (bare) {
+      sql_.append("\nFROM ");
+      write_source(statement.from, layout);
+    } else {
+      // Indented, a statement read in FROM opens two spaces in, so its lines go two deeper.
+      const std::size_t deeper = layout == StatementLayout::Indented ? 2 : 0;
+      write_lines("\nFROM\n  ");
+      indent_.append(deeper, ' ');
+      write_source(statement.from, layout);
+      indent_.resize(indent_.size() - deeper);
+    }
     for (const auto& join : statement.joins) {
-      sql_.append("\n").append(join.keyword).append(" JOIN ");
-      write_source(join.source, bare);
+      write_lines("\n");
+      sql_.append(join.keyword).append(" JOIN ");
+      write_source(join.source, layout);
       sql_.append(" ON ");
       write_bound(join.on, statement, base);
     }
@@ -62,15 +73,25 @@ class Renderer {
     write_list("\nGROUP BY\n  ", ", ", statement.group_by, statement, base);
     write_list("\nHAVING\n  ", "\n  AND ", statement.having, statement, base);
     write_order(statement.order_by);
-    if (statement.limit) append_decimal(sql_.append("\nLIMIT "), *statement.limit);
-    if (statement.offset) append_decimal(sql_.append("\nOFFSET "), *statement.offset);
+    if (statement.limit) append_decimal(write_lines("\nLIMIT "), *statement.limit);
+    if (statement.offset) append_decimal(write_lines("\nOFFSET "), *statement.offset);
     for (const auto& rows : statement.union_all) {
-      sql_.append("\nUNION ALL\n");
+      write_lines("\nUNION ALL\n");
       write_statement(*rows);
     }
   }
 
  private:
+  // Writes the renderer's own text, each line after the first starting at the current indent.
+  std::string& write_lines(std::string_view text) {
+    if (indent_.empty()) return sql_.append(text);
+    for (const char c : text) {
+      sql_.push_back(c);
+      if (c == '\n') sql_.append(indent_);
+    }
+    return sql_;
+  }
+
   // With numbered placeholders a statement's values are bound once, when the text first meets
   // it; the number of its first value is returned, also when it is met again. With "?" nothing
   // is bound ahead: each placeholder binds its value where it is written.
@@ -102,16 +123,16 @@ class Renderer {
   void write_list(std::string_view heading, std::string_view separator,
                   const std::vector<BoundSql>& parts, const Statement& owner, std::size_t base) {
     if (parts.empty()) return;
-    sql_.append(heading);
+    write_lines(heading);
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) sql_.append(separator);
+      if (i) write_lines(separator);
       write_bound(parts[i], owner, base);
     }
   }
 
   void write_order(const std::vector<OrderItem>& order) {
     if (order.empty()) return;
-    sql_.append("\nORDER BY\n  ");
+    write_lines("\nORDER BY\n  ");
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (i) sql_.append(", ");
       append_quoted_identifier(sql_, dialect_, order[i].column);
@@ -119,44 +140,56 @@ class Renderer {
     }
   }
 
-  // A nested statement stands in parentheses on lines of its own.
-  void write_nested(const Statement& statement) {
-    sql_.append("(\n");
+  // A nested statement stands in parentheses on lines of its own; in the indented layout its
+  // lines go two spaces deeper than the line that opens it.
+  void write_nested(const Statement& statement, StatementLayout layout) {
+    const std::size_t deeper = layout == StatementLayout::Indented ? 2 : 0;
+    indent_.append(deeper, ' ');
+    write_lines("(\n");
     write_statement(statement);
-    sql_.append("\n)");
+    indent_.resize(indent_.size() - deeper);
+    write_lines("\n)");
   }
 
-  // A generated name is written bare in the bare layout, quoted otherwise.
-  void write_name(std::string_view name, bool bare) {
-    if (bare)
-      sql_.append(name);
-    else
+  // A generated name is written bare in the bare and indented layouts, quoted otherwise.
+  void write_name(std::string_view name, StatementLayout layout) {
+    if (layout == StatementLayout::Standard)
       append_quoted_identifier(sql_, dialect_, name);
-  }
-
-  void write_source(const Source& source, bool bare) {
-    if (const auto* view = std::get_if<const View*>(&source.from))
-      append_from_source(sql_, dialect_, **view);
-    else if (const auto* table = std::get_if<TableName>(&source.from))
-      write_name(table->name, bare);
     else
-      write_nested(*std::get<SharedStatement>(source.from));
-    sql_.append(bare ? " " : " AS ");
-    write_name(source.alias, bare);
+      sql_.append(name);
   }
 
-  void write_common_tables(const std::vector<CommonTable>& tables, bool bare) {
-    if (tables.empty()) return;
-    sql_.append("WITH ");
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      if (i) sql_.append(",\n");
-      write_name(tables[i].name, bare);
-      sql_.append(" AS ");
-      write_nested(*tables[i].statement);
+  void write_source(const Source& source, StatementLayout layout) {
+    if (const auto* view = std::get_if<const View*>(&source.from)) {
+      append_from_source(sql_, dialect_, **view);
+    } else if (const auto* table = std::get_if<TableName>(&source.from)) {
+      write_name(table->name, layout);
+      if (layout == StatementLayout::Indented && table->name == source.alias) return;
+    } else {
+      write_nested(*std::get<SharedStatement>(source.from), layout);
     }
-    sql_.append("\n");
+    if (layout == StatementLayout::Bare) {
+      sql_.append(" ").append(source.alias);
+    } else {
+      sql_.append(" AS ");
+      append_quoted_identifier(sql_, dialect_, source.alias);
+    }
   }
 
+  void write_common_tables(const std::vector<CommonTable>& tables, StatementLayout layout) {
+    if (tables.empty()) return;
+    const bool indented = layout == StatementLayout::Indented;
+    sql_.append(indented ? "WITH" : "WITH ");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (indented || i) write_lines(i ? ",\n" : "\n");
+      write_name(tables[i].name, layout);
+      sql_.append(" AS ");
+      write_nested(*tables[i].statement, layout);
+    }
+    write_lines("\n");
+  }
+
+  std::string indent_;  // the start of every line the renderer writes
   Dialect dialect_;
   bool numbered_;
   std::string sql_;

@@ -74,8 +74,11 @@ struct CommonTable {
 // How a statement writes the names it reads. Standard: common table names, table names and
 // aliases quoted, "FROM\n  source AS alias". Bare, for the statements that wrap a query's own
 // statement in a motif: those names are generated ones, written as they are, and the source
-// reads "FROM name alias" on one line.
-enum class StatementLayout { Standard, Bare };
+// reads "FROM name alias" on one line. Indented, for the statements that combine per-view
+// subqueries: "WITH" on a line of its own, common tables and the tables it names written bare
+// (a table read under its own name without an alias), and every nested statement indented two
+// spaces deeper than the line that opens it.
+enum class StatementLayout { Standard, Bare, Indented };
 
 struct Statement {
   StatementLayout layout = StatementLayout::Standard;

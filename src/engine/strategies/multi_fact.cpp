@@ -35,6 +35,14 @@ std::string subquery_name(std::string_view view) {
   return "__measures_" + std::string(view);
 }
 
+// table."column", for the tables the statement names itself, which are written bare
+std::string column_of(Dialect dialect, std::string_view table, std::string_view column) {
+  std::string out(table);
+  out.append(".");
+  append_quoted_identifier(out, dialect, column);
+  return out;
+}
+
 // "table"."column"
 BoundSql qualified(Dialect dialect, std::string_view table, std::string_view column) {
   BoundSql out;
@@ -153,9 +161,8 @@ void append_rewritten(const Engine& engine, Dialect dialect, std::string_view vi
     if (is_pass_through(*named.measure) && !following.count(named.measure))
       append_rewritten(engine, dialect, named.view, *named.measure, following, out);
     else
-      out.append(qualified(dialect, subquery_name(named.view),
-                           column_alias(member_path(named.view, named.name)))
-                     .text);
+      out.append(column_of(dialect, subquery_name(named.view),
+                           column_alias(member_path(named.view, named.name))));
     out.append(")");
     copied = match.end;
   });
@@ -188,15 +195,16 @@ class MeasureGroups {
       if (components.views.size() >= 2) return add_cross_view(member, measure, components);
     }
     add_to_view(member.view, member.name, measure);
-    outer_.emplace(
-        std::string(member.path),
-        qualified(context_.dialect, subquery_name(member.view), column_alias(member.path)).text);
+    outer_.emplace(std::string(member.path), column_of(context_.dialect, subquery_name(member.view),
+                                                       column_alias(member.path)));
   }
 
   const std::map<std::string, std::vector<BoundColumn>, std::less<>>& groups() const {
     return groups_;
   }
   const MeasureOperands& outer() const { return outer_; }
+  // Whether the measure is computed in the outer query from its components' columns.
+  bool rebuilt(std::string_view path) const { return rebuilt_.count(path) != 0; }
 
  private:
   void add_cross_view(const BoundMember& member, const Measure& measure,
@@ -215,6 +223,7 @@ class MeasureGroups {
     append_rewritten(context_.engine, context_.dialect, member.view, measure, following,
                      expression);
     outer_.emplace(std::string(member.path), std::move(expression));
+    rebuilt_.emplace(member.path);
   }
 
   void add_to_view(std::string_view view, std::string_view name, const Measure& measure) {
@@ -234,6 +243,7 @@ class MeasureGroups {
   GeneratorContext& context_;
   std::map<std::string, std::vector<BoundColumn>, std::less<>> groups_;  // by view name
   MeasureOperands outer_;
+  std::set<std::string, std::less<>> rebuilt_;
   std::deque<std::string> paths_;  // the paths the groups' members view; never relocated
 };
 
@@ -455,6 +465,7 @@ SharedStatement view_subquery(GeneratorContext& context, const SharedParts& shar
   // The rows: the view and its joins, restricted, with the grouping columns (after the grain
   // keys when de-duplicating).
   Projection rows;
+  rows.statement.layout = StatementLayout::Indented;
   rows.statement.from = {view, view_name};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     BoundSql key;
@@ -483,6 +494,7 @@ SharedStatement view_subquery(GeneratorContext& context, const SharedParts& shar
   rows.statement.distinct = true;
   Projection measured;
   Statement& statement = measured.statement;
+  statement.layout = StatementLayout::Indented;
   statement.from = {view, view_name};
   BoundSql on;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -512,15 +524,20 @@ SharedStatement dimension_spine(Dialect dialect, const std::vector<std::string>&
   Statement rows;
   for (std::size_t i = 0; i < subqueries.size(); ++i) {
     Statement branch;
+    branch.layout = StatementLayout::Indented;
     branch.from = {TableName{subqueries[i]}, subqueries[i]};
-    for (const auto& column : columns)
-      branch.add_select(qualified(dialect, subqueries[i], column.alias), column.alias);
+    for (const auto& column : columns) {
+      BoundSql value;
+      value.text = column_of(dialect, subqueries[i], column.alias);
+      branch.add_select(std::move(value), column.alias);
+    }
     if (i == 0)
       rows = std::move(branch);
     else
       rows.union_all.push_back(std::make_shared<const Statement>(std::move(branch)));
   }
   Statement spine;
+  spine.layout = StatementLayout::Indented;
   spine.distinct = true;
   spine.from = {std::make_shared<const Statement>(std::move(rows)), std::string(kSpineRows)};
   for (const auto& column : columns)
@@ -534,8 +551,8 @@ BoundSql spine_condition(Dialect dialect, std::string_view subquery,
   BoundSql on;
   for (const auto& column : columns) {
     if (!on.empty()) on.text.append(" AND ");
-    on.text.append(null_safe_equals(dialect, qualified(dialect, kSpine, column.alias).text,
-                                    qualified(dialect, subquery, column.alias).text));
+    on.text.append(null_safe_equals(dialect, column_of(dialect, kSpine, column.alias),
+                                    column_of(dialect, subquery, column.alias)));
   }
   if (on.empty()) on.text = "TRUE";
   return on;
@@ -571,6 +588,7 @@ Projection build_multi_fact(GeneratorContext& context, const BoundRequest& reque
 
   Projection projection;
   Statement& outer = projection.statement;
+  outer.layout = StatementLayout::Indented;
   std::vector<std::string> subqueries;
   std::vector<OutputColumn> grouping;
   for (const auto& [view, measures] : groups.groups()) {
@@ -589,8 +607,13 @@ Projection build_multi_fact(GeneratorContext& context, const BoundRequest& reque
   if (!grouping.empty()) {
     outer.with.push_back({std::string(kSpine), dimension_spine(dialect, subqueries, grouping)});
     outer.from = {TableName{std::string(kSpine)}, std::string(kSpine)};
-    for (const auto& column : grouping)
-      projection.add(qualified(dialect, kSpine, column.alias), column.member, column.kind);
+    for (const auto& column : grouping) {
+      BoundSql value;
+      value.text = column_of(dialect, kSpine, column.alias);
+      // Named, though the column keeps its name: every subquery holds a column of that name,
+      // so ordering by it would be ambiguous on engines that look past the select list.
+      projection.add(std::move(value), column.member, column.kind);
+    }
     for (const auto& name : subqueries)
       outer.add_join("LEFT", {TableName{name}, name}, spine_condition(dialect, name, grouping));
   } else {
@@ -603,6 +626,8 @@ Projection build_multi_fact(GeneratorContext& context, const BoundRequest& reque
     BoundSql expression;
     expression.text = groups.outer().at(std::string(column.member.path));
     projection.add(std::move(expression), column.output(), ColumnKind::Measure);
+    // A subquery's column keeps its name; only an expression rebuilt here is named.
+    if (!groups.rebuilt(column.member.path)) outer.select.back().alias.clear();
   }
   add_measure_filter_conditions(context, request.filters, groups.outer(), outer);
   add_order_items(query.order, projection);
